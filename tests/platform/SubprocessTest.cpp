@@ -1,0 +1,126 @@
+#include "platform/Subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace orvanta;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::unique_ptr<Subprocess> shell(const std::string& script, Subprocess::Options options = {}) {
+    return Subprocess::launch("/bin/sh", {"-c", script}, std::move(options));
+}
+
+}  // namespace
+
+TEST(SubprocessTest, CollectsOutputLargerThanAPipeWhileTheChildRuns) {
+    // 4 MiB on stdout and 1 MiB on stderr: a child that is not read while it runs blocks forever.
+    auto child = shell("head -c 4194304 /dev/zero | tr '\\0' a; head -c 1048576 /dev/zero | tr '\\0' b >&2; exit 3",
+                       {.standardOutput = Subprocess::Output::collect, .standardError = Subprocess::Output::collect});
+    EXPECT_EQ(child->waitUntilExit(), 3);
+    EXPECT_FALSE(child->terminatedBySignal());
+    EXPECT_EQ(child->standardOutput(), std::string(4194304, 'a'));
+    EXPECT_EQ(child->standardError(), std::string(1048576, 'b'));
+    EXPECT_FALSE(child->isRunning());
+}
+
+TEST(SubprocessTest, DiscardedOutputGoesNowhereAndArgumentsArriveUnchanged) {
+    // No shell between us and the tool: quotes, spaces and $ reach it verbatim.
+    auto child = Subprocess::launch("/usr/bin/printf", {"%s|", "a b", "$HOME", "\"q\""},
+                                    {.standardOutput = Subprocess::Output::collect});
+    child->waitUntilExit();
+    EXPECT_EQ(child->standardOutput(), "a b|$HOME|\"q\"|");
+
+    auto quiet = shell("echo out; echo err >&2");
+    EXPECT_EQ(quiet->waitUntilExit(), 0);
+    EXPECT_EQ(quiet->standardOutput(), "");
+    EXPECT_EQ(quiet->standardError(), "");
+}
+
+TEST(SubprocessTest, LaunchFailuresThrow) {
+    try {
+        Subprocess::launch("/nonexistent/tool", {});
+        FAIL() << "expected a launch error";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+    EXPECT_THROW(Subprocess::launch("sh", {"-c", "true"}), std::invalid_argument);  // no PATH search
+    EXPECT_THROW(Subprocess::launch("/tmp", {}), std::system_error);                 // a folder
+}
+
+TEST(SubprocessTest, TerminateEndsAndReapsTheChild) {
+    auto child = Subprocess::launch("/bin/sleep", {"1000"});
+    EXPECT_TRUE(child->isRunning());
+    const pid_t pid = child->pid();
+    child->terminate();
+    EXPECT_EQ(child->waitUntilExit(), SIGTERM);
+    EXPECT_TRUE(child->terminatedBySignal());
+    EXPECT_NE(::kill(pid, 0), 0);  // reaped: no zombie left
+    child->terminate();            // after exit: nothing to signal
+}
+
+TEST(SubprocessTest, DroppedHandleStillReapsAndLeavesTheChildRunning) {
+    pid_t pid;
+    {
+        auto child = Subprocess::launch("/bin/sleep", {"0.2"});
+        pid = child->pid();
+    }
+    EXPECT_EQ(::kill(pid, 0), 0);  // not killed by the drop
+    for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i) ::usleep(10000);
+    EXPECT_NE(::kill(pid, 0), 0);  // exited and reaped by the monitor
+}
+
+TEST(SubprocessTest, ChildInheritsOnlyTheStandardDescriptors) {
+    // A socket without close-on-exec, like one of asio's, at a descriptor number ls won't use.
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    const int high = ::fcntl(socket, F_DUPFD, 100);
+    ::close(socket);
+    ASSERT_GE(high, 100);
+    auto child = Subprocess::launch("/bin/ls", {"/proc/self/fd"}, {.standardOutput = Subprocess::Output::collect});
+    child->waitUntilExit();
+    ::close(high);
+    // 0-2, plus the one ls opens to read the folder.
+    EXPECT_EQ(child->standardOutput(), "0\n1\n2\n3\n");
+}
+
+TEST(SubprocessTest, StreamsChunksThenAnEmptyEndChunk) {
+    std::mutex mutex;
+    std::string received;
+    std::atomic<bool> ended{false};
+    auto child = shell("echo one; sleep 0.1; echo two",
+                       {.standardOutput = Subprocess::Output::stream, .onOutput = [&](std::string chunk) {
+                            std::lock_guard lock(mutex);
+                            if (chunk.empty()) ended = true;
+                            received += chunk;
+                        }});
+    child->waitUntilExit();
+    EXPECT_TRUE(ended);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(received, "one\ntwo\n");
+}
+
+TEST(SubprocessTest, DetachedHandlerReceivesNothingMore) {
+    std::atomic<int> calls{0};
+    auto child = shell("sleep 0.2; echo late",
+                       {.standardOutput = Subprocess::Output::stream, .onOutput = [&](std::string) { ++calls; }});
+    child->detachOutputHandler();
+    child->waitUntilExit();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(SubprocessTest, AGrandchildHoldingThePipeDoesNotDelayTheExit) {
+    auto child = shell("sleep 30 & echo started", {.standardOutput = Subprocess::Output::collect});
+    EXPECT_TRUE(child->waitUntilExit(5s));
+    EXPECT_EQ(child->standardOutput(), "started\n");
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orvanta::test {
+
+// Absolute path of a stand-in tool in tests/tools, or of a fixture in tests/fixtures.
+std::string toolPath(const std::string& name);
+std::filesystem::path fixturePath(const std::string& name);
+std::string readFile(const std::filesystem::path& path);
+
+// A private temporary folder, removed with everything in it when the object goes.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A fixture whose test thread is the main queue: installs a RunLoop for each test.
+class MainQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the main queue until the predicate holds; false after the time-out.
+    bool runUntil(const std::function<bool()>& predicate,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    void runFor(std::chrono::milliseconds duration);
+
+    std::shared_ptr<RunLoop> loop;
+};
+
+}  // namespace orvanta::test
