@@ -39,6 +39,9 @@ function(orvanta_test_folder folder)
       set(target ${folder}_${kind}_tests)
       add_executable(${target} ${${kind}} ${support})
       target_link_libraries(${target} PRIVATE ${ARG_DEPS} orvanta_test_support)
+      if(kind STREQUAL "net")
+        target_link_libraries(${target} PRIVATE orvanta_net_test_support)
+      endif()
       orvanta_warnings(${target})
       gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST

@@ -1,0 +1,78 @@
+#include "netsupport/PrivateNetwork.h"
+
+#include "platform/Subprocess.h"
+
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#include <stdexcept>
+
+namespace orvanta::test {
+namespace {
+
+struct Isolation {
+    bool ok = false;
+    std::string error;
+
+    Isolation() {
+        if (::unshare(CLONE_NEWNET) != 0) {
+            error = std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno);
+            return;
+        }
+        ok = run("/sbin/ip", {"link", "set", "lo", "up"}) == 0 || run("/usr/sbin/ip", {"link", "set", "lo", "up"}) == 0;
+        if (!ok) error = "ip link set lo up failed";
+    }
+};
+
+// Runs during static initialisation of the test binary, before gtest's main.
+const Isolation& isolation() {
+    static const Isolation instance;
+    return instance;
+}
+[[maybe_unused]] const Isolation& early = isolation();
+
+std::string ipTool() { return ::access("/usr/sbin/ip", X_OK) == 0 ? "/usr/sbin/ip" : "/sbin/ip"; }
+
+}  // namespace
+
+bool isolated() { return isolation().ok; }
+
+const std::string& isolationError() { return isolation().error; }
+
+int run(const std::string& executable, const std::vector<std::string>& arguments) {
+    try {
+        return Subprocess::launch(executable, arguments)->waitUntilExit();
+    } catch (const std::exception&) {
+        return 127;
+    }
+}
+
+void addEn0(const std::string& cidr) {
+    const std::string ip = ipTool();
+    const std::vector<std::vector<std::string>> steps = {
+        {"link", "add", "en0", "type", "veth", "peer", "name", "en0p"},
+        {"addr", "add", cidr, "dev", "en0"},
+        {"link", "set", "en0p", "up"},
+        {"link", "set", "en0", "up"},
+    };
+    for (const auto& step : steps) {
+        if (run(ip, step) != 0) {
+            std::string command = ip;
+            for (const auto& part : step) command += " " + part;
+            throw std::runtime_error("failed: " + command);
+        }
+    }
+}
+
+void raiseOpenFilesLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+}  // namespace orvanta::test
