@@ -1,0 +1,3 @@
+#include "bonjour/CapturedBonjourService.h"
+
+// A plain value type; everything lives in the header.

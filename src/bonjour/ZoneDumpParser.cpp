@@ -1,0 +1,260 @@
+#include "bonjour/ZoneDumpParser.h"
+
+#include <arpa/inet.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+
+namespace orvanta {
+
+namespace {
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+struct Utf8Scan {
+    bool valid = true;
+    std::size_t completeLength = 0;  // bytes before a character cut off at the end
+};
+
+// Strict UTF-8 (no overlong forms, surrogates or code points above U+10FFFF). A sequence
+// that is correct so far but runs past the end is not an error: it is reported as cut off.
+Utf8Scan scanUtf8(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char lead = data[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        unsigned char secondMin = 0x80, secondMax = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) secondMin = 0xA0;
+            if (lead == 0xED) secondMax = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) secondMin = 0x90;
+            if (lead == 0xF4) secondMax = 0x8F;
+        } else {
+            return {false, i};
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k == size) return {true, i};  // cut off by the end of the read
+            const unsigned char byte = data[i + k];
+            const bool ok = k == 1 ? (byte >= secondMin && byte <= secondMax) : isContinuation(byte);
+            if (!ok) return {false, i};
+        }
+        i += length;
+    }
+    return {true, size};
+}
+
+std::string asciiLowercased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
+    return text;
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// "-2", "-9", "-23" at the very end: the suffix the responder appends after a naming
+// conflict. "-1", "-10" and "-15" are ordinary names.
+const RE2& namingConflictPattern() {
+    static const RE2 pattern("-[2-9][0-9]*$");
+    return pattern;
+}
+
+std::optional<std::uint16_t> parsePort(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        if (value > 65535) return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+}  // namespace
+
+void ZoneDumpParser::setCurrentService(std::string serviceType, std::string domain) {
+    currentServiceType_ = std::move(serviceType);
+    currentDomain_ = std::move(domain);
+}
+
+void ZoneDumpParser::reset() {
+    pendingBytes_.clear();
+    readBuffer_.clear();
+    srvByRecordName_.clear();
+    txtByRecordName_.clear();
+    loggedRejections_.clear();
+}
+
+void ZoneDumpParser::consumeBytes(std::string_view bytes) {
+    std::string chunk = std::move(pendingBytes_);
+    pendingBytes_.clear();
+    chunk.append(bytes);
+    const Utf8Scan scan = scanUtf8(chunk);
+    if (!scan.valid) return;  // not UTF-8: dropped whole
+    pendingBytes_ = chunk.substr(scan.completeLength);
+    chunk.resize(scan.completeLength);
+    consume(chunk);
+}
+
+void ZoneDumpParser::consume(std::string_view text) {
+    readBuffer_.append(text);
+    std::size_t lineStart = 0;
+    for (;;) {
+        const std::size_t newline = readBuffer_.find('\n', lineStart);
+        if (newline == std::string::npos) break;
+        consumeLine(std::string_view(readBuffer_).substr(lineStart, newline - lineStart));
+        lineStart = newline + 1;
+    }
+    readBuffer_.erase(0, lineStart);
+}
+
+void ZoneDumpParser::consumeLine(std::string_view text) {
+    const auto line = parseZoneDumpLine(text, currentServiceType_);
+    if (!line) return;
+    if (line->recordType == "SRV") {
+        auto srv = parseSRV(line->tokens);
+        if (!srv) return;
+        srvByRecordName_[line->recordName] = std::move(*srv);
+        emit(line->recordName);
+    } else if (line->recordType == "TXT") {
+        txtByRecordName_[line->recordName] = parseTXT(line->tokens);
+        emit(line->recordName);
+    }
+}
+
+// A record line, as dns-sd -Z prints it (name in a 47-character column):
+// 9B6C1A3E-5D2F-4C8B-A1E7-3F0D9C2B4E61._remotepairing._tcp SRV     0 0 49152 Janes-iPhone.local. ; Replace with unicast FQDN of target host
+std::optional<ZoneDumpParser::Line> ZoneDumpParser::parseZoneDumpLine(std::string_view line,
+                                                                       std::string_view serviceType) {
+    Line result;
+    std::size_t position = 0;
+    while (position < line.size()) {
+        const std::size_t space = std::min(line.find(' ', position), line.size());
+        if (space > position) result.tokens.emplace_back(line.substr(position, space - position));
+        position = space + 1;
+    }
+    if (result.tokens.size() < 2) return std::nullopt;
+    const std::string suffix = "." + std::string(serviceType);
+    const std::string& first = result.tokens[0];
+    if (!endsWith(first, suffix)) return std::nullopt;
+    result.recordName = first.substr(0, first.size() - suffix.size());
+    result.recordType = result.tokens[1];
+    return result;
+}
+
+std::optional<ZoneDumpParser::SRVRecord> ZoneDumpParser::parseSRV(const std::vector<std::string>& tokens) {
+    // NAME SRV priority weight port host [; comment]
+    if (tokens.size() < 6) return std::nullopt;
+    const auto port = parsePort(tokens[4]);
+    if (!port) return std::nullopt;
+    std::string host = tokens[5];
+    if (!host.empty() && host.back() == '.') host.pop_back();
+    if (host.empty()) return std::nullopt;
+    return SRVRecord{std::move(host), *port};
+}
+
+// A TXT line; each string quoted, with \" and \\ escaped by the tool, "" for an empty record:
+// 9B6C1A3E-5D2F-4C8B-A1E7-3F0D9C2B4E61._remotepairing._tcp TXT     "identifier=9B6C1A3E-5D2F-4C8B-A1E7-3F0D9C2B4E61" "authTag=q0G4+vOa1w==" "ver=23"
+ZoneDumpParser::TXTRecord ZoneDumpParser::parseTXT(const std::vector<std::string>& tokens) {
+    TXTRecord record;
+    for (std::size_t i = 2; i < tokens.size(); ++i) {
+        std::string_view text = tokens[i];
+        if (!text.empty() && text.front() == '"') text.remove_prefix(1);
+        if (!text.empty() && text.back() == '"') text.remove_suffix(1);
+        const std::size_t equals = text.find('=');
+        if (equals == std::string_view::npos) continue;
+        record[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
+    }
+    return record;
+}
+
+bool ZoneDumpParser::looksLikeHostname(const std::string& host) {
+    if (host.find('%') != std::string::npos) return false;
+    unsigned char address[16];
+    if (::inet_pton(AF_INET, host.c_str(), address) == 1) return false;
+    if (::inet_pton(AF_INET6, host.c_str(), address) == 1) return false;
+    return true;
+}
+
+bool ZoneDumpParser::hasNamingConflictSuffix(const std::string& host) {
+    std::string name = asciiLowercased(host);
+    if (!name.empty() && name.back() == '.') name.pop_back();
+    if (endsWith(name, ".local")) name.resize(name.size() - 6);
+    return RE2::PartialMatch(name, namingConflictPattern());
+}
+
+std::string ZoneDumpParser::stripNamingConflictSuffix(const std::string& host) {
+    std::string rest = host;
+    const bool hadTrailingDot = !rest.empty() && rest.back() == '.';
+    if (hadTrailingDot) rest.pop_back();
+    const bool hadLocal = endsWith(asciiLowercased(rest), ".local");
+    if (hadLocal) rest.resize(rest.size() - 6);
+    re2::StringPiece match;
+    if (!namingConflictPattern().Match(rest, 0, rest.size(), RE2::UNANCHORED, &match, 1)) return host;
+    rest.resize(static_cast<std::size_t>(match.data() - rest.data()));
+    if (hadLocal) rest += ".local";
+    if (hadTrailingDot) rest += ".";
+    return rest;
+}
+
+void ZoneDumpParser::emit(const std::string& recordName) {
+    const auto srv = srvByRecordName_.find(recordName);
+    if (srv == srvByRecordName_.end()) return;  // TXT is kept until the SRV arrives
+    const std::string& srvHost = srv->second.host;
+    if (!looksLikeHostname(srvHost)) return;
+    if (recordName.find('\\') != std::string::npos) {
+        logRejection(recordName, "instance name lost a naming conflict and was auto-renamed");
+        return;
+    }
+
+    std::string host = srvHost;
+    if (hasNamingConflictSuffix(srvHost)) {
+        std::string shortened = stripNamingConflictSuffix(srvHost);
+        if (activeProxyHosts && activeProxyHosts().count(asciiLowercased(shortened))) {
+            logRejection(recordName, "host \"" + srvHost + "\" matches this Mac's own active proxy registration for \"" +
+                                         shortened + "\" — self-loop, not a real device");
+            return;
+        }
+        logRecovery(recordName, "host \"" + srvHost + "\" lost a naming conflict — recovered as \"" + shortened + "\"");
+        host = std::move(shortened);
+    }
+
+    CapturedBonjourService service;
+    service.name = recordName;
+    service.serviceType = currentServiceType_;
+    service.domain = currentDomain_;
+    service.host = std::move(host);
+    service.port = srv->second.port;
+    if (const auto txt = txtByRecordName_.find(recordName); txt != txtByRecordName_.end()) service.txt = txt->second;
+    service.lastSeen = std::chrono::system_clock::now();
+    if (onServiceUpdated) onServiceUpdated(service);
+}
+
+bool ZoneDumpParser::markLogged(const std::string& recordName) {
+    return loggedRejections_.insert(recordName).second;
+}
+
+void ZoneDumpParser::logRejection(const std::string& recordName, const std::string& reason) {
+    if (!markLogged(recordName) || !onLog) return;
+    onLog("Bonjour: ignoring " + currentServiceType_ + " record " + recordName + " — " + reason + ".");
+}
+
+void ZoneDumpParser::logRecovery(const std::string& recordName, const std::string& recoveredReason) {
+    if (!markLogged(recordName) || !onLog) return;
+    onLog("Bonjour: " + currentServiceType_ + " record " + recordName + " — " + recoveredReason + ".");
+}
+
+}  // namespace orvanta

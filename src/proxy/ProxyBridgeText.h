@@ -1,0 +1,29 @@
+#pragma once
+
+#include "network/RemotePairingProbeResult.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvanta {
+
+// Every error sentence a bridge reports. UserFacingConnectionError recognises them by
+// their phrases, so the bridge and its wording's tests build them here, byte for byte.
+struct ProxyBridgeText {
+    static std::string noLocalAddress();  // "Could not read local IP (en0)"
+    static std::string stillLive(const std::string& bonjourHost, const std::string& detail);
+    // Empty for speaksRemotePairing.
+    static std::string unreachable(const std::string& providerIP, std::uint16_t port, RemotePairingProbeResult probe,
+                                   const std::string& providerDisplayName);
+    static std::string scanFailed(const std::string& providerIP, const std::string& providerDisplayName,
+                                  const std::vector<std::uint16_t>& openButSilent);
+    // transport is "TCP" or "UDP"; error is the plain description.
+    static std::string controlChannelFailed(const std::string& transport, std::uint16_t localPort,
+                                            const std::string& error);
+
+    // The reason in the "did not respond to RemotePairing (…)" log line.
+    static std::string probeReason(RemotePairingProbeResult probe);
+};
+
+}  // namespace orvanta
