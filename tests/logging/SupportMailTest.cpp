@@ -1,0 +1,232 @@
+#include "logging/AppLogStore.h"
+
+#include "support/LoggingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <fstream>
+
+namespace orvanta {
+namespace {
+
+// Records what the store asks of the desktop; answers as configured.
+class RecordingDesktop final : public DesktopServices {
+public:
+    bool composer = true;
+    bool takesAttachments = true;
+    bool takesBodyAlone = true;
+
+    std::vector<MailDraft> composed;
+    std::vector<std::vector<std::filesystem::path>> revealed;
+    std::vector<std::string> links;
+
+    bool hasMailComposer() override { return composer; }
+    bool canComposeMail(const MailDraft& draft) override {
+        const bool attaches = std::any_of(draft.items.begin(), draft.items.end(), [](const MailItem& item) {
+            return std::holds_alternative<std::filesystem::path>(item);
+        });
+        return composer && (attaches ? takesAttachments : takesBodyAlone);
+    }
+    void composeMail(const MailDraft& draft) override { composed.push_back(draft); }
+    void revealInFileViewer(const std::vector<std::filesystem::path>& files) override { revealed.push_back(files); }
+    bool openLink(const std::string& url) override {
+        links.push_back(url);
+        return true;
+    }
+};
+
+// Entry names from a zip's central directory.
+std::vector<std::string> zipEntryNames(const std::filesystem::path& archive) {
+    const std::string bytes = test::readFile(archive);
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes.at(at)) |
+                                          static_cast<unsigned char>(bytes.at(at + 1)) << 8);
+    };
+    const auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
+    const auto end = bytes.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos) return {};
+    const std::uint16_t count = u16(end + 10);
+    std::size_t entry = u32(end + 16);
+    std::vector<std::string> names;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (u32(entry) != 0x02014b50) return {};
+        const std::uint16_t nameLength = u16(entry + 28);
+        names.push_back(bytes.substr(entry + 46, nameLength));
+        entry += 46 + nameLength + u16(entry + 30) + u16(entry + 32);
+    }
+    return names;
+}
+
+class SupportMailTest : public test::MainQueueTest {
+protected:
+    test::TemporaryDirectory temp;
+    test::ManualClock clock;
+    std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
+    std::filesystem::path temporaryFolder = temp / "tmp";
+
+    std::shared_ptr<AppLogStore> makeStore(const std::string& zipTool = "/usr/bin/zip",
+                                           const std::string& mailbox = "support@orvanta.example") {
+        std::filesystem::create_directories(temporaryFolder);
+        AppLogStore::Options options;
+        options.folder = temp / "Orvanta";
+        options.clock = clock.function();
+        options.desktop = desktop;
+        options.zipTool = zipTool;
+        options.temporaryFolder = temporaryFolder;
+        options.supportMailbox = mailbox;
+        return std::make_shared<AppLogStore>(options);
+    }
+
+    // The one archive a send left; the private folder holding it is checked on the way.
+    std::filesystem::path onlyArchive() {
+        std::vector<std::filesystem::path> archives;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(temporaryFolder)) {
+            if (entry.path().extension() == ".zip") archives.push_back(entry.path());
+        }
+        EXPECT_EQ(archives.size(), 1u);
+        return archives.empty() ? std::filesystem::path() : archives.front();
+    }
+};
+
+TEST_F(SupportMailTest, ComposerGetsBodyAndArchiveOfHeaderAndDiagnosticLines) {
+    auto store = makeStore();
+    store->diagnostic("A");
+    store->diagnostic("B");
+    EXPECT_EQ(store->sendToSupport("HEADER", "Hello support"), std::nullopt);
+
+    const auto archive = onlyArchive();
+    EXPECT_EQ(archive.filename(), "orvanta-diagnostics-2025-05-02_12-00-00.250.zip");
+    const auto privateFolder = archive.parent_path();
+    EXPECT_EQ(privateFolder.parent_path(), temporaryFolder);
+    struct stat info{};
+    ASSERT_EQ(::stat(privateFolder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700);
+
+    EXPECT_EQ(zipEntryNames(archive), std::vector<std::string>{"diagnostics.log"});
+    EXPECT_EQ(test::readFile(privateFolder / "orvanta-diagnostics-2025-05-02_12-00-00.250" / "diagnostics.log"),
+              "HEADER\n\n2025-05-02 12:00:00.250  A\n2025-05-02 12:00:00.250  B");
+
+    ASSERT_EQ(desktop->composed.size(), 1u);
+    EXPECT_EQ(desktop->composed[0],
+              (MailDraft{{"support@orvanta.example"}, "Orvanta Diagnostics", {std::string("Hello support"), archive}}));
+    EXPECT_TRUE(desktop->revealed.empty());
+    EXPECT_TRUE(desktop->links.empty());
+}
+
+TEST_F(SupportMailTest, EachSendKeepsItsOwnArchiveAndEmptyLogGivesHeaderAndOneFeed) {
+    auto store = makeStore();
+    EXPECT_EQ(store->sendToSupport("HEADER", "body"), std::nullopt);
+    *clock.now += std::chrono::milliseconds(1500);
+    EXPECT_EQ(store->sendToSupport("HEADER", "body"), std::nullopt);
+
+    ASSERT_EQ(desktop->composed.size(), 2u);
+    std::vector<std::string> names;
+    for (const auto& draft : desktop->composed) {
+        const auto archive = std::get<std::filesystem::path>(draft.items.at(1));
+        ASSERT_TRUE(std::filesystem::exists(archive));
+        names.push_back(archive.filename());
+        EXPECT_EQ(test::readFile(archive.parent_path() / archive.stem() / "diagnostics.log"), "HEADER\n");
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"orvanta-diagnostics-2025-05-02_12-00-00.250.zip",
+                                               "orvanta-diagnostics-2025-05-02_12-00-01.750.zip"}));
+}
+
+TEST_F(SupportMailTest, WithoutAComposerOrAttachmentsTheArchiveIsShownInTheFileViewer) {
+    struct Case {
+        const char* name;
+        bool composer, takesAttachments, takesBodyAlone;
+        const char* result;
+        bool opensMailLink;
+        bool composesBodyWithNote;
+    };
+    const Case cases[] = {
+        {"no composer", false, false, false, "Mail composer unavailable — zip revealed in Finder.", true, false},
+        {"composer without attachments", true, false, true,
+         "Couldn't attach the zip automatically — file revealed in Finder.", false, true},
+        {"composer that takes nothing", true, false, false,
+         "Couldn't attach the zip automatically — file revealed in Finder.", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(temporaryFolder);
+        *desktop = RecordingDesktop{};
+        desktop->composer = c.composer;
+        desktop->takesAttachments = c.takesAttachments;
+        desktop->takesBodyAlone = c.takesBodyAlone;
+
+        auto store = makeStore("/usr/bin/zip", "help+diag@orvanta.example");
+        EXPECT_EQ(store->sendToSupport("HEADER", "Body"), std::optional<std::string>(c.result));
+        const auto archive = onlyArchive();
+        EXPECT_EQ(desktop->revealed, std::vector<std::vector<std::filesystem::path>>{{archive}});
+        EXPECT_EQ(desktop->links, c.opensMailLink ? std::vector<std::string>{"mailto:help%2Bdiag@orvanta.example?"
+                                                                              "subject=Orvanta%20Diagnostics"}
+                                                  : std::vector<std::string>{});
+        if (c.composesBodyWithNote) {
+            ASSERT_EQ(desktop->composed.size(), 1u);
+            EXPECT_EQ(desktop->composed[0],
+                      (MailDraft{{"help+diag@orvanta.example"},
+                                 "Orvanta Diagnostics",
+                                 {"Body\n\n(Attachment could not be added automatically — zip is selected in Finder:\n" +
+                                  archive.string() + ")"}}));
+        } else {
+            EXPECT_TRUE(desktop->composed.empty());
+        }
+    }
+}
+
+TEST_F(SupportMailTest, PackingFailuresAreReportedAndOfferNothing) {
+    const std::pair<std::string, std::string> cases[] = {
+        {test::toolPath("zip-fail-silent"), "zip exited with status 12"},
+        {test::toolPath("zip-fail-binary"), "zip exited with status 3"},
+        {test::toolPath("zip-fail-flood"), std::string(300000, 'e')},
+        {temp.path().string() + "/no-such-zip", "launch " + temp.path().string() + "/no-such-zip: No such file or directory"},
+    };
+    for (const auto& [tool, description] : cases) {
+        SCOPED_TRACE(tool);
+        auto store = makeStore(tool);
+        EXPECT_EQ(store->sendToSupport("HEADER", "Body"), "Couldn't prepare the diagnostics zip: " + description);
+    }
+
+    std::filesystem::remove_all(temporaryFolder);
+    auto store = makeStore(test::toolPath("zip-fail-message"));
+    const auto result = store->sendToSupport("HEADER", "Body");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->rfind("Couldn't prepare the diagnostics zip: zip error: Nothing to do! (", 0), 0u) << *result;
+    EXPECT_EQ(result->back(), ')');
+    // The folder and its file stay for the user; no archive.
+    bool logWritten = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temporaryFolder)) {
+        EXPECT_NE(entry.path().extension(), ".zip");
+        logWritten = logWritten || entry.path().filename() == "diagnostics.log";
+    }
+    EXPECT_TRUE(logWritten);
+    EXPECT_TRUE(desktop->composed.empty() && desktop->revealed.empty() && desktop->links.empty());
+}
+
+TEST_F(SupportMailTest, MissingTemporaryFolderIsReported) {
+    auto store = makeStore();
+    std::filesystem::remove_all(temporaryFolder);
+    const auto result = store->sendToSupport("HEADER", "Body");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, "Couldn't prepare the diagnostics zip: Couldn't create a private folder in " +
+                           temporaryFolder.string() + ": No such file or directory");
+}
+
+TEST_F(SupportMailTest, SupportMailboxMustBeABareAddress) {
+    EXPECT_NO_THROW(makeStore("/usr/bin/zip", "first.last+tag@mail.orvanta.example"));
+    for (const char* mailbox : {"Support <support@orvanta.example>", "a@orvanta.example,b@orvanta.example",
+                                "support@orvanta.example?cc=other@orvanta.example", "sup port@orvanta.example",
+                                "support@localhost", "support@-orvanta.example", ".support@orvanta.example",
+                                "support"}) {
+        SCOPED_TRACE(mailbox);
+        EXPECT_THROW(makeStore("/usr/bin/zip", mailbox), std::invalid_argument);
+    }
+    // Empty means the build's setting, which the build checked.
+    EXPECT_NO_THROW(makeStore("/usr/bin/zip", ""));
+}
+
+}  // namespace
+}  // namespace orvanta
