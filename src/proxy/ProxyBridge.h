@@ -101,6 +101,8 @@ public:
     static constexpr int pairingBindAttempts = 32;
 
 private:
+    friend struct ProxyBridgeTestAccess;
+
     // Read by scanning threads while the main queue changes them; shared so that a
     // scan's shouldContinue never needs the bridge itself.
     struct Generations {
