@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <stdexcept>
 
@@ -65,6 +68,20 @@ void addEn0(const std::string& cidr) {
             throw std::runtime_error("failed: " + command);
         }
     }
+    // The veth carrier comes up a moment after the link: wait until en0 is RUNNING.
+    // (Not through /sys, which shows the namespace it was mounted in.)
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    for (int i = 0; i < 500; ++i) {
+        ifreq request{};
+        std::strncpy(request.ifr_name, "en0", IFNAMSIZ - 1);
+        if (::ioctl(probe, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_RUNNING)) {
+            ::close(probe);
+            return;
+        }
+        ::usleep(10000);
+    }
+    ::close(probe);
+    throw std::runtime_error("en0 never became RUNNING");
 }
 
 void raiseOpenFilesLimit() {

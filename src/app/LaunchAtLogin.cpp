@@ -1,0 +1,251 @@
+#include "app/LaunchAtLogin.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+namespace orvanta {
+namespace {
+
+[[noreturn]] void throwErrno(int error, const std::string& what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+std::filesystem::path homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
+    return {};
+}
+
+// Characters that make the Desktop Entry specification require a quoted argument; we quote
+// every path anyway, and inside the quotes only these four need a backslash.
+bool needsBackslashInQuotes(char c) { return c == '"' || c == '`' || c == '$' || c == '\\'; }
+
+// A string value's own escapes, applied after the quoting.
+std::string escapeStringValue(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> unescapeStringValue(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size()) return std::nullopt;
+        switch (text[i]) {
+        case 's': out += ' '; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case '\\': out += '\\'; break;
+        // Not a string escape: left for the Exec quoting rules to read.
+        default: out += '\\'; out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+struct Entry {
+    std::optional<std::string> exec;
+    bool hidden = false;
+    bool switchedOff = false;
+};
+
+// Reads the keys that decide the state from the [Desktop Entry] group, for example:
+//   Exec="/usr/bin/orvanta"
+//   X-GNOME-Autostart-enabled=true
+Entry readEntry(const std::string& text) {
+    Entry entry;
+    std::istringstream lines(text);
+    std::string line;
+    bool inMainGroup = false;
+    while (std::getline(lines, line)) {
+        const std::string_view view = trimmed(line);
+        if (view.empty() || view.front() == '#') continue;
+        if (view.front() == '[') {
+            inMainGroup = view == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMainGroup) continue;
+        const auto equals = view.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string_view key = trimmed(view.substr(0, equals));
+        const std::string_view value = trimmed(view.substr(equals + 1));
+        if (key == "Exec") entry.exec = std::string(value);
+        else if (key == "Hidden") entry.hidden = value == "true";
+        else if (key == "X-GNOME-Autostart-enabled") entry.switchedOff = value == "false";
+    }
+    return entry;
+}
+
+// Writes the whole file beside its final name, then renames it into place, so a reader
+// never sees half an entry.
+void writeAtomically(const std::filesystem::path& path, const std::string& contents) {
+    std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) throwErrno(errno, "Could not write " + path.string());
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throwErrno(error, "Could not write " + path.string());
+    };
+    if (::fchmod(fd, 0644) != 0) fail(errno);
+    std::string_view rest = contents;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(fd, rest.data(), rest.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throwErrno(error, "Could not write " + path.string());
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throwErrno(error, "Could not write " + path.string());
+    }
+}
+
+}  // namespace
+
+std::filesystem::path LaunchAtLogin::autostartDirectory() {
+    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        return std::filesystem::path(config) / "autostart";
+    return homeDirectory() / ".config" / "autostart";
+}
+
+std::filesystem::path LaunchAtLogin::currentExecutable() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) throw std::system_error(error, "Could not find this program's executable");
+    return path;
+}
+
+std::string LaunchAtLogin::entryFileName() { return "orvanta.desktop"; }
+
+std::string LaunchAtLogin::execValue(const std::filesystem::path& executable) {
+    std::string quoted = "\"";
+    for (char c : executable.string()) {
+        if (needsBackslashInQuotes(c)) quoted += '\\';
+        quoted += c;
+        if (c == '%') quoted += '%';  // a literal percent sign, not a field code
+    }
+    quoted += '"';
+    return escapeStringValue(quoted);
+}
+
+std::optional<std::string> LaunchAtLogin::programOfExecValue(const std::string& value) {
+    const auto unescaped = unescapeStringValue(value);
+    if (!unescaped || unescaped->empty()) return std::nullopt;
+    const std::string& text = *unescaped;
+    std::string program;
+    std::size_t i = 0;
+    if (text[0] == '"') {
+        for (i = 1; i < text.size() && text[i] != '"'; ++i) {
+            if (text[i] == '\\') {
+                if (i + 1 == text.size() || !needsBackslashInQuotes(text[i + 1])) return std::nullopt;
+                ++i;
+            }
+            program += text[i];
+        }
+        if (i == text.size()) return std::nullopt;  // no closing quote
+        ++i;
+        if (i < text.size() && text[i] != ' ') return std::nullopt;
+    } else {
+        for (; i < text.size() && text[i] != ' '; ++i) program += text[i];
+    }
+    // "%%" is a literal percent sign.
+    std::string literal;
+    for (std::size_t j = 0; j < program.size(); ++j) {
+        literal += program[j];
+        if (program[j] == '%') {
+            if (j + 1 == program.size() || program[j + 1] != '%') return std::nullopt;
+            ++j;
+        }
+    }
+    return literal;
+}
+
+std::string LaunchAtLogin::desktopEntry(const std::filesystem::path& executable) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Orvanta\n"
+           "Exec=" + execValue(executable) + "\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+void LaunchAtLogin::enable() { enable(autostartDirectory(), currentExecutable()); }
+
+void LaunchAtLogin::disable() { disable(autostartDirectory()); }
+
+bool LaunchAtLogin::isEnabled() {
+    try {
+        return isEnabled(autostartDirectory(), currentExecutable());
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+void LaunchAtLogin::enable(const std::filesystem::path& autostartDirectory, const std::filesystem::path& executable) {
+    std::error_code error;
+    std::filesystem::create_directories(autostartDirectory, error);
+    if (error) throw std::system_error(error, "Could not create " + autostartDirectory.string());
+    writeAtomically(autostartDirectory / entryFileName(), desktopEntry(executable));
+}
+
+void LaunchAtLogin::disable(const std::filesystem::path& autostartDirectory) {
+    const auto path = autostartDirectory / entryFileName();
+    if (::unlink(path.c_str()) == 0) return;
+    // No entry (or no folder for one): already off.
+    if (errno == ENOENT || errno == ENOTDIR) return;
+    throwErrno(errno, "Could not remove " + path.string());
+}
+
+bool LaunchAtLogin::isEnabled(const std::filesystem::path& autostartDirectory,
+                              const std::filesystem::path& executable) {
+    std::ifstream in(autostartDirectory / entryFileName(), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    const Entry entry = readEntry(text.str());
+    if (entry.hidden || entry.switchedOff || !entry.exec) return false;
+    const auto program = programOfExecValue(*entry.exec);
+    return program && *program == executable.string();
+}
+
+}  // namespace orvanta

@@ -1,0 +1,93 @@
+#include "network/InterfaceMonitor.h"
+
+#include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace orvanta {
+
+namespace {
+constexpr const char* watchedInterface = "en0";
+}
+
+InterfaceMonitor::InterfaceMonitor(InterfaceType interfaceType) : interfaceType_(interfaceType) {}
+
+InterfaceMonitor::~InterfaceMonitor() = default;
+
+void InterfaceMonitor::start() {
+    if (routeSocket_) return;
+    const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "netlink route socket");
+    sockaddr_nl local{};
+    local.nl_family = AF_NETLINK;
+    local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw std::system_error(error, std::generic_category(), "bind netlink route socket");
+    }
+    // Completions of the socket run on queue_ (its executor is the queue's strand).
+    routeSocket_.emplace(queue_.executor(), fd);
+
+    // The socket is open before the first look, so no change after it goes unseen.
+    queue_.async([weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->evaluate();
+            self->waitForRouteMessages();
+        }
+    });
+}
+
+void InterfaceMonitor::waitForRouteMessages() {
+    routeSocket_->async_wait(asio::posix::descriptor_base::wait_read,
+                             [weak = weak_from_this()](const std::error_code& error) {
+                                 const auto self = weak.lock();
+                                 if (!self || error) return;  // gone, or the socket was closed
+                                 self->drainRouteMessages();
+                                 self->evaluate();
+                                 self->waitForRouteMessages();
+                             });
+}
+
+// What the messages say does not matter: any link or address change triggers a fresh look.
+void InterfaceMonitor::drainRouteMessages() {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t received = ::recv(routeSocket_->native_handle(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (received > 0) continue;
+        // ENOBUFS: the kernel dropped messages under load; the look below covers them.
+        if (received < 0 && (errno == EINTR || errno == ENOBUFS)) continue;
+        return;  // EAGAIN: nothing more for now
+    }
+}
+
+void InterfaceMonitor::evaluate() {
+    auto address = currentIPv4Address(watchedInterface);
+    if (address == lastKnownIP_) return;
+    lastKnownIP_ = address;
+    if (onChange) onChange(address);
+}
+
+std::optional<std::string> InterfaceMonitor::currentIPv4Address(const std::string& interfaceName) {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return std::nullopt;
+    std::optional<std::string> result;
+    for (const ifaddrs* entry = list; entry && !result; entry = entry->ifa_next) {
+        if (interfaceName != entry->ifa_name || !entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+        char host[1025];
+        if (::getnameinfo(entry->ifa_addr, sizeof(sockaddr_in), host, sizeof host, nullptr, 0, NI_NUMERICHOST) == 0) {
+            result = host;
+        }
+    }
+    ::freeifaddrs(list);
+    return result;
+}
+
+}  // namespace orvanta

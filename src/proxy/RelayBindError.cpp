@@ -1,0 +1,13 @@
+#include "proxy/RelayBindError.h"
+
+namespace orvanta {
+
+const char* RelayBindError::what() const noexcept {
+    switch (code) {
+        case Code::timedOut:
+            return "timedOut";
+    }
+    return "timedOut";
+}
+
+}  // namespace orvanta

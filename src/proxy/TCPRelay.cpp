@@ -1,0 +1,308 @@
+#include "proxy/TCPRelay.h"
+
+#include "proxy/ChunkQueue.h"
+#include "proxy/ListenerStartWait.h"
+#include "proxy/PlatformError.h"
+#include "proxy/RelayBindError.h"
+
+#include <asio/connect.hpp>
+#include <asio/post.hpp>
+#include <asio/write.hpp>
+
+#include <algorithm>
+#include <utility>
+
+namespace orvanta {
+
+using asio::ip::tcp;
+
+// One accepted connection and its outbound partner, with a pump for each direction.
+// Runs on the relay's queue with the relay's mutex held; once the relay is gone, on the
+// queue alone (nothing else can reach the pair then). Each direction keeps one receive
+// outstanding and does not wait for its writes, which queue in order; it pauses while its
+// queue is full. The end of either direction closes both (no half-close), once what was
+// already received has been written.
+struct TCPRelay::Pair : std::enable_shared_from_this<Pair> {
+    struct Direction {
+        tcp::socket& from;
+        tcp::socket& to;
+        ChunkQueue queue;
+        std::vector<char> buffer;  // the pending receive's
+        bool receiving = false;
+        bool writing = false;
+        std::size_t inFlight = 0;  // chunks in the pending write
+    };
+
+    Pair(std::weak_ptr<TCPRelay> relay, tcp::socket accepted, const SerialQueue::Executor& executor)
+        : relay(std::move(relay)), inbound(std::move(accepted)), outbound(executor), resolver(executor) {}
+
+    template <class Body>
+    void locked(Body&& body) {
+        auto owner = relay.lock();
+        std::unique_lock<std::mutex> guard;  // declared after owner: released first
+        if (owner) guard = std::unique_lock(owner->mutex_);
+        body(owner.get());
+    }
+
+    Direction& direction(bool upward) { return upward ? up : down; }
+
+    void begin(const std::string& host, std::uint16_t port) {
+        std::error_code ignored;
+        inbound.set_option(tcp::no_delay(true), ignored);
+        receive(up, true);
+
+        std::error_code notNumeric;
+        const auto address = asio::ip::make_address(host, notNumeric);
+        if (!notNumeric) {
+            outbound.async_connect(tcp::endpoint(address, port), [self = shared_from_this()](std::error_code error) {
+                self->locked([&](TCPRelay* owner) { self->connected(error, owner); });
+            });
+            return;
+        }
+        resolver.async_resolve(host, std::to_string(port),
+                               [self = shared_from_this()](std::error_code error, tcp::resolver::results_type results) {
+                                   self->locked([&](TCPRelay* owner) {
+                                       if (self->closed) return;
+                                       if (error || !owner) {
+                                           self->close(owner);
+                                           return;
+                                       }
+                                       asio::async_connect(self->outbound, results,
+                                                           [self](std::error_code error, const tcp::endpoint&) {
+                                                               self->locked([&](TCPRelay* owner) { self->connected(error, owner); });
+                                                           });
+                                   });
+                               });
+    }
+
+    void connected(std::error_code error, TCPRelay* owner) {
+        if (closed) return;
+        // An outbound connection that cannot be made ends the inbound one too.
+        if (error || !owner) {
+            close(owner);
+            return;
+        }
+        isConnected = true;
+        std::error_code ignored;
+        outbound.set_option(tcp::no_delay(true), ignored);
+        receive(down, true);
+        write(up);
+        if (closing) closeWhenDrained(owner);
+    }
+
+    void receive(Direction& d, bool relayAlive) {
+        if (!relayAlive || closing || closed || d.receiving || d.queue.full()) return;
+        d.receiving = true;
+        d.buffer = d.queue.receiveBuffer();
+        d.from.async_read_some(asio::buffer(d.buffer),
+                               [self = shared_from_this(), upward = &d == &up](std::error_code error, std::size_t size) {
+                                   self->locked([&](TCPRelay* owner) { self->received(self->direction(upward), error, size, owner); });
+                               });
+    }
+
+    void received(Direction& d, std::error_code error, std::size_t size, TCPRelay* owner) {
+        d.receiving = false;
+        if (closed) return;
+        d.queue.push(std::move(d.buffer), size);
+        write(d);
+        if (error) {
+            // End of stream or a failure: both sides close once the queues are written.
+            closing = true;
+            closeWhenDrained(owner);
+            return;
+        }
+        // With the relay gone, what was received is still written, but nothing more is read.
+        receive(d, owner != nullptr);
+    }
+
+    void write(Direction& d) {
+        if (closed || d.writing || d.queue.empty()) return;
+        if (&d == &up && !isConnected) return;  // queued until the outbound connection is up
+        d.writing = true;
+        const auto buffers = d.queue.front();
+        d.inFlight = buffers.size();
+        asio::async_write(d.to, buffers, [self = shared_from_this(), upward = &d == &up](std::error_code error, std::size_t) {
+            self->locked([&](TCPRelay* owner) { self->written(self->direction(upward), error, owner); });
+        });
+    }
+
+    void written(Direction& d, std::error_code error, TCPRelay* owner) {
+        d.writing = false;
+        if (closed) return;
+        if (error) {
+            close(owner);
+            return;
+        }
+        d.queue.pop(d.inFlight);
+        d.inFlight = 0;
+        write(d);
+        receive(d, owner != nullptr);  // resumes a receive that waited for room
+        if (closing) closeWhenDrained(owner);
+    }
+
+    void closeWhenDrained(TCPRelay* owner) {
+        if (closed) return;
+        if (up.writing || !up.queue.empty() || down.writing || !down.queue.empty()) return;
+        close(owner);
+    }
+
+    // Closes both sockets; pending operations then complete as aborted and do nothing.
+    // Takes the pair out of the relay's list unless the caller already did (owner null).
+    void close(TCPRelay* owner) {
+        if (closed) return;
+        closed = true;
+        std::error_code ignored;
+        inbound.close(ignored);
+        outbound.close(ignored);
+        resolver.cancel();
+        if (owner) owner->remove(this);
+    }
+
+    std::weak_ptr<TCPRelay> relay;
+    tcp::socket inbound;
+    tcp::socket outbound;
+    tcp::resolver resolver;
+    Direction up{inbound, outbound};
+    Direction down{outbound, inbound};
+    bool isConnected = false;
+    bool closing = false;
+    bool closed = false;
+};
+
+TCPRelay::TCPRelay(std::string localIP, std::uint16_t localPort, std::string remoteHost, std::uint16_t remotePort)
+    : localIP_(std::move(localIP)),
+      localPort_(localPort),
+      remoteHost_(std::move(remoteHost)),
+      remotePort_(remotePort),
+      queue_("com.local.rilo.Orvanta.tcp-relay." + std::to_string(localPort)) {}
+
+TCPRelay::~TCPRelay() {
+    // The owner stops a relay before it lets it go; should it not, the port is still freed.
+    // Pairs still running finish what they received and then end on their own.
+    if (listener_) {
+        std::error_code ignored;
+        listener_->close(ignored);
+    }
+}
+
+tcp::endpoint TCPRelay::listenEndpoint() const {
+    std::error_code error;
+    const auto address = asio::ip::make_address(localIP_, error);
+    if (error) throw std::system_error(platformError(error));
+    return {address, localPort_};
+}
+
+void TCPRelay::start() {
+    const auto endpoint = listenEndpoint();
+    if (const auto error = openListener(endpoint)) {
+        std::uint64_t generation = 0;
+        {
+            std::lock_guard guard(mutex_);
+            generation = generation_;
+        }
+        reportListenerFailure(error, generation);
+    }
+}
+
+void TCPRelay::startBlocking(double timeoutSeconds) {
+    const auto endpoint = listenEndpoint();
+    auto wait = std::make_shared<ListenerStartWait>();
+    asio::post(queue_.executor(), [weak = weak_from_this(), wait, endpoint] {
+        wait->run([&] {
+            auto self = weak.lock();
+            return self ? self->openListener(endpoint) : std::make_error_code(std::errc::operation_canceled);
+        });
+    });
+    const auto outcome = wait->wait(timeoutSeconds);  // blocks the calling thread
+    if (!outcome) throw RelayBindError(RelayBindError::Code::timedOut);
+    if (*outcome) throw std::system_error(platformError(*outcome));
+}
+
+std::error_code TCPRelay::openListener(const tcp::endpoint& endpoint) {
+    std::lock_guard guard(mutex_);
+    if (listener_ && listener_->is_open()) return {};
+    auto listener = std::make_shared<tcp::acceptor>(queue_.executor());
+    std::error_code error;
+    listener->open(endpoint.protocol(), error);
+    if (!error) listener->set_option(tcp::acceptor::reuse_address(true), error);
+    if (!error) listener->bind(endpoint, error);
+    if (!error) listener->listen(asio::socket_base::max_listen_connections, error);
+    if (error) {
+        std::error_code ignored;
+        listener->close(ignored);
+        return error;
+    }
+    listener_ = listener;
+    accept(listener_, generation_);
+    return {};
+}
+
+void TCPRelay::accept(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation) {
+    acceptor->async_accept([weak = weak_from_this(), acceptor, generation](std::error_code error, tcp::socket socket) {
+        if (auto self = weak.lock()) self->accepted(acceptor, generation, error, std::move(socket));
+    });
+}
+
+void TCPRelay::accepted(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation,
+                        std::error_code error, tcp::socket socket) {
+    std::unique_lock guard(mutex_);
+    // Accepted just as the relay stopped: the connection closes here, unforwarded.
+    if (generation != generation_ || acceptor != listener_) return;
+    if (error) {
+        // The listener has failed; it stays, closed, until stop().
+        std::error_code ignored;
+        listener_->close(ignored);
+        guard.unlock();
+        if (onError) onError(platformError(error));
+        return;
+    }
+    bridge(std::move(socket));
+    accept(acceptor, generation);
+}
+
+void TCPRelay::reportListenerFailure(std::error_code error, std::uint64_t generation) {
+    asio::post(queue_.executor(), [weak = weak_from_this(), error, generation] {
+        auto self = weak.lock();
+        if (!self) return;
+        {
+            std::lock_guard guard(self->mutex_);
+            if (generation != self->generation_) return;  // stopped meanwhile
+        }
+        if (self->onError) self->onError(platformError(error));
+    });
+}
+
+void TCPRelay::bridge(tcp::socket inbound) {
+    auto pair = std::make_shared<Pair>(weak_from_this(), std::move(inbound), queue_.executor());
+    connections_.push_back(pair);
+    pair->begin(remoteHost_, remotePort_);
+}
+
+void TCPRelay::remove(const Pair* pair) {
+    std::erase_if(connections_, [pair](const std::shared_ptr<Pair>& entry) { return entry.get() == pair; });
+}
+
+void TCPRelay::stop() {
+    std::lock_guard guard(mutex_);
+    ++generation_;
+    if (listener_) {
+        std::error_code ignored;
+        listener_->close(ignored);
+        listener_.reset();
+    }
+    const auto pairs = std::move(connections_);
+    connections_.clear();
+    for (const auto& pair : pairs) pair->close(nullptr);
+}
+
+std::size_t TCPRelay::connectionCount() const {
+    std::lock_guard guard(mutex_);
+    return connections_.size() * 2;
+}
+
+bool TCPRelay::isListening() const {
+    std::lock_guard guard(mutex_);
+    return listener_ && listener_->is_open();
+}
+
+}  // namespace orvanta

@@ -1,0 +1,426 @@
+#include "proxy/UDPRelay.h"
+
+#include "proxy/ListenerStartWait.h"
+#include "proxy/PlatformError.h"
+#include "proxy/RelayBindError.h"
+
+#include <asio/post.hpp>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+
+namespace orvanta {
+
+using asio::ip::udp;
+
+namespace {
+
+// Datagrams taken from one socket per wake-up, so one busy flow cannot hold the queue.
+constexpr int batch = 64;
+
+// Where datagrams are received before they are forwarded (the largest UDP payload fits).
+// One per I/O thread, so that an idle relay or flow holds no buffer of its own.
+std::array<char, 65536>& scratch() {
+    thread_local auto buffer = std::make_unique<std::array<char, 65536>>();
+    return *buffer;
+}
+
+bool wouldBlock(const std::error_code& error) {
+    return error == asio::error::would_block || error == asio::error::try_again;
+}
+
+// Errors an unconnected socket can see for an earlier datagram (ICMP); not the listener's.
+bool isTransient(const std::error_code& error) {
+    return error == asio::error::connection_refused || error == asio::error::host_unreachable ||
+           error == asio::error::network_unreachable || error == asio::error::connection_reset ||
+           error == asio::error::message_size;
+}
+
+}  // namespace
+
+// One source of the listening socket and its connected outbound socket. Runs on the
+// relay's queue with the relay's mutex held. Datagrams to the remote end are sent at once
+// and queue only while the outbound socket is connecting or its send buffer is full.
+struct UDPRelay::Flow : std::enable_shared_from_this<Flow> {
+    Flow(std::weak_ptr<UDPRelay> relay, udp::endpoint source, const SerialQueue::Executor& executor)
+        : relay(std::move(relay)), source(std::move(source)), outbound(executor), resolver(executor) {}
+
+    template <class Body>
+    void locked(Body&& body) {
+        auto owner = relay.lock();
+        if (!owner) {
+            // Replies leave through the relay's socket: without it the flow is over.
+            close();
+            return;
+        }
+        std::unique_lock guard(owner->mutex_);  // declared after owner: released first
+        body(*owner);
+    }
+
+    void begin(UDPRelay& owner, const std::string& host, std::uint16_t port) {
+        std::error_code notNumeric;
+        const auto address = asio::ip::make_address(host, notNumeric);
+        if (!notNumeric) {
+            connect(owner, udp::endpoint(address, port));
+            return;
+        }
+        resolver.async_resolve(host, std::to_string(port),
+                               [self = shared_from_this()](std::error_code error, udp::resolver::results_type results) {
+                                   self->locked([&](UDPRelay& owner) {
+                                       if (self->closed) return;
+                                       if (error || results.empty()) {
+                                           owner.cancel(self.get());
+                                           return;
+                                       }
+                                       self->connect(owner, results.begin()->endpoint());
+                                   });
+                               });
+    }
+
+    void connect(UDPRelay& owner, const udp::endpoint& remote) {
+        // Connecting a UDP socket only sets its peer: it does not block.
+        std::error_code error;
+        outbound.open(remote.protocol(), error);
+        if (!error) outbound.connect(remote, error);
+        if (!error) outbound.non_blocking(true, error);
+        if (error) {
+            owner.cancel(this);
+            return;
+        }
+        connected = true;
+        sendQueued(owner);
+        awaitReplies();
+    }
+
+    // A datagram from the source, to the remote end.
+    void forward(const char* data, std::size_t size) {
+        if (closed) return;
+        if (connected && toRemote.empty()) {
+            std::error_code error;
+            outbound.send(asio::buffer(data, size), 0, error);
+            // A datagram's send result is not looked at, except that a full buffer queues it.
+            if (!wouldBlock(error)) return;
+        }
+        toRemote.push({}, data, size);
+        if (connected) awaitSendRoom();
+    }
+
+    void awaitSendRoom() {
+        if (sending || closed) return;
+        sending = true;
+        outbound.async_wait(udp::socket::wait_write, [self = shared_from_this()](std::error_code error) {
+            self->locked([&](UDPRelay& owner) {
+                self->sending = false;
+                if (self->closed || error) return;
+                self->sendQueued(owner);
+            });
+        });
+    }
+
+    void sendQueued(UDPRelay& owner) {
+        while (!toRemote.empty()) {
+            std::error_code error;
+            outbound.send(asio::buffer(toRemote.front().bytes), 0, error);
+            if (wouldBlock(error)) break;
+            toRemote.pop();
+        }
+        if (!toRemote.empty()) awaitSendRoom();
+        if (!toRemote.full()) owner.resumeDatagrams();
+    }
+
+    void awaitReplies() {
+        if (receiving || waiting || closed) return;
+        receiving = true;
+        outbound.async_wait(udp::socket::wait_read, [self = shared_from_this()](std::error_code error) {
+            self->locked([&](UDPRelay& owner) {
+                self->receiving = false;
+                if (self->closed) return;
+                if (error) {
+                    owner.cancel(self.get());
+                    return;
+                }
+                self->receiveReplies(owner);
+            });
+        });
+    }
+
+    void receiveReplies(UDPRelay& owner) {
+        auto& buffer = scratch();
+        for (int i = 0; i < batch; ++i) {
+            std::error_code error;
+            const std::size_t size = outbound.receive(asio::buffer(buffer), 0, error);
+            if (wouldBlock(error)) break;
+            if (error) {
+                // The remote end refused or the path failed: the flow ends.
+                owner.cancel(this);
+                return;
+            }
+            if (size == 0) continue;  // empty datagrams are dropped
+            owner.reply(source, buffer.data(), size);
+            if (owner.replies_.full()) {
+                waiting = true;
+                owner.waitingForReplyRoom_.push_back(weak_from_this());
+                return;
+            }
+        }
+        awaitReplies();
+    }
+
+    void resumeReplies() {
+        waiting = false;
+        awaitReplies();
+    }
+
+    void close() {
+        if (closed) return;
+        closed = true;
+        std::error_code ignored;
+        outbound.close(ignored);
+        resolver.cancel();
+        toRemote.clear();
+    }
+
+    std::weak_ptr<UDPRelay> relay;
+    const udp::endpoint source;
+    udp::socket outbound;
+    udp::resolver resolver;
+    DatagramQueue toRemote;
+    bool connected = false;
+    bool sending = false;    // waiting for room in the outbound send buffer
+    bool receiving = false;  // waiting for a reply
+    bool waiting = false;    // receive paused while the relay's reply queue is full
+    bool closed = false;
+};
+
+UDPRelay::UDPRelay(std::string localIP, std::uint16_t localPort, std::string remoteHost, std::uint16_t remotePort)
+    : localIP_(std::move(localIP)),
+      localPort_(localPort),
+      remoteHost_(std::move(remoteHost)),
+      remotePort_(remotePort),
+      queue_("com.local.rilo.Orvanta.udp-relay." + std::to_string(localPort)) {}
+
+UDPRelay::~UDPRelay() {
+    // The owner stops a relay before it lets it go; should it not, the port is still freed.
+    std::error_code ignored;
+    if (listener_) listener_->close(ignored);
+    for (const auto& flow : connections_) flow->close();
+}
+
+udp::endpoint UDPRelay::listenEndpoint() const {
+    std::error_code error;
+    const auto address = asio::ip::make_address(localIP_, error);
+    if (error) throw std::system_error(platformError(error));
+    return {address, localPort_};
+}
+
+void UDPRelay::start() {
+    const auto endpoint = listenEndpoint();
+    if (const auto error = openListener(endpoint)) {
+        std::uint64_t generation = 0;
+        {
+            std::lock_guard guard(mutex_);
+            generation = generation_;
+        }
+        reportListenerFailure(error, generation);
+    }
+}
+
+void UDPRelay::startBlocking(double timeoutSeconds) {
+    const auto endpoint = listenEndpoint();
+    auto wait = std::make_shared<ListenerStartWait>();
+    asio::post(queue_.executor(), [weak = weak_from_this(), wait, endpoint] {
+        wait->run([&] {
+            auto self = weak.lock();
+            return self ? self->openListener(endpoint) : std::make_error_code(std::errc::operation_canceled);
+        });
+    });
+    const auto outcome = wait->wait(timeoutSeconds);  // blocks the calling thread
+    if (!outcome) throw RelayBindError(RelayBindError::Code::timedOut);
+    if (*outcome) throw std::system_error(platformError(*outcome));
+}
+
+std::error_code UDPRelay::openListener(const udp::endpoint& endpoint) {
+    std::lock_guard guard(mutex_);
+    if (listener_ && listener_->is_open()) return {};
+    auto listener = std::make_shared<udp::socket>(queue_.executor());
+    std::error_code error;
+    listener->open(endpoint.protocol(), error);
+#if !defined(__linux__)
+    // Where address reuse keeps a second UDP bind of a busy port failing, allow it as for TCP.
+    // On Linux it would let two sockets share the port and hide that it is taken.
+    if (!error) listener->set_option(udp::socket::reuse_address(true), error);
+#endif
+    if (!error) listener->bind(endpoint, error);
+    if (!error) listener->non_blocking(true, error);
+    if (error) {
+        std::error_code ignored;
+        listener->close(ignored);
+        return error;
+    }
+    listener_ = listener;
+    awaitDatagrams();
+    return {};
+}
+
+void UDPRelay::reportListenerFailure(std::error_code error, std::uint64_t generation) {
+    asio::post(queue_.executor(), [weak = weak_from_this(), error, generation] {
+        auto self = weak.lock();
+        if (!self) return;
+        {
+            std::lock_guard guard(self->mutex_);
+            if (generation != self->generation_) return;  // stopped meanwhile
+        }
+        if (self->onError) self->onError(platformError(error));
+    });
+}
+
+void UDPRelay::failListener(std::unique_lock<std::mutex>& guard, std::error_code error) {
+    // The listener has failed; it stays, closed, until stop(). Its flows go on.
+    std::error_code ignored;
+    listener_->close(ignored);
+    guard.unlock();
+    if (onError) onError(platformError(error));
+}
+
+void UDPRelay::awaitDatagrams() {
+    if (!listener_ || !listener_->is_open() || receiving_ || receivePaused_) return;
+    receiving_ = true;
+    listener_->async_wait(udp::socket::wait_read,
+                          [weak = weak_from_this(), listener = listener_, generation = generation_](std::error_code error) {
+                              if (auto self = weak.lock()) self->datagramsReady(listener, generation, error);
+                          });
+}
+
+void UDPRelay::datagramsReady(const std::shared_ptr<udp::socket>& listener, std::uint64_t generation,
+                              std::error_code error) {
+    std::unique_lock guard(mutex_);
+    if (generation != generation_ || listener != listener_) return;
+    receiving_ = false;
+    if (!listener_->is_open()) return;
+    if (error) {
+        failListener(guard, error);
+        return;
+    }
+    auto& buffer = scratch();
+    for (int i = 0; i < batch; ++i) {
+        udp::endpoint source;
+        std::error_code receiveError;
+        const std::size_t size = listener_->receive_from(asio::buffer(buffer), source, 0, receiveError);
+        if (wouldBlock(receiveError)) break;
+        if (receiveError) {
+            if (isTransient(receiveError)) continue;
+            failListener(guard, receiveError);
+            return;
+        }
+        auto found = flows_.find(source);
+        auto flow = found != flows_.end() ? found->second : bridge(source);
+        if (size == 0) continue;  // empty datagrams are dropped
+        flow->forward(buffer.data(), size);
+        if (flow->toRemote.full()) {
+            // Wait for that flow's send buffer to drain before taking more.
+            receivePaused_ = true;
+            return;
+        }
+    }
+    awaitDatagrams();
+}
+
+std::shared_ptr<UDPRelay::Flow> UDPRelay::bridge(const udp::endpoint& source) {
+    auto flow = std::make_shared<Flow>(weak_from_this(), source, queue_.executor());
+    flows_.emplace(source, flow);
+    connections_.push_back(flow);
+    flow->begin(*this, remoteHost_, remotePort_);
+    return flow;
+}
+
+void UDPRelay::cancel(Flow* flow) {
+    flow->close();
+    // A cancelled flow is forgotten, so that the next datagram from its source makes a new
+    // one, and a remote end that keeps refusing cannot pile up dead flows.
+    auto found = flows_.find(flow->source);
+    if (found != flows_.end() && found->second.get() == flow) flows_.erase(found);
+    std::erase_if(connections_, [flow](const std::shared_ptr<Flow>& entry) { return entry.get() == flow; });
+    // The listener may have been waiting for this flow's queue.
+    resumeDatagrams();
+}
+
+void UDPRelay::resumeDatagrams() {
+    if (!receivePaused_) return;
+    receivePaused_ = false;
+    awaitDatagrams();
+}
+
+void UDPRelay::reply(const udp::endpoint& destination, const char* data, std::size_t size) {
+    if (!listener_ || !listener_->is_open()) return;
+    if (replies_.empty()) {
+        std::error_code error;
+        listener_->send_to(asio::buffer(data, size), destination, 0, error);
+        // A datagram's send result is not looked at, except that a full buffer queues it.
+        if (!wouldBlock(error)) return;
+    }
+    replies_.push(destination, data, size);
+    awaitReplyRoom();
+}
+
+void UDPRelay::awaitReplyRoom() {
+    if (replying_ || !listener_ || !listener_->is_open()) return;
+    replying_ = true;
+    listener_->async_wait(udp::socket::wait_write,
+                          [weak = weak_from_this(), listener = listener_, generation = generation_](std::error_code error) {
+                              if (auto self = weak.lock()) self->replyRoomReady(listener, generation, error);
+                          });
+}
+
+void UDPRelay::replyRoomReady(const std::shared_ptr<udp::socket>& listener, std::uint64_t generation,
+                              std::error_code error) {
+    std::lock_guard guard(mutex_);
+    if (generation != generation_ || listener != listener_) return;
+    replying_ = false;
+    if (error || !listener_->is_open()) return;
+    while (!replies_.empty()) {
+        std::error_code sendError;
+        listener_->send_to(asio::buffer(replies_.front().bytes), replies_.front().destination, 0, sendError);
+        if (wouldBlock(sendError)) break;
+        replies_.pop();
+    }
+    if (!replies_.empty()) awaitReplyRoom();
+    if (replies_.full()) return;
+    auto waiting = std::move(waitingForReplyRoom_);
+    waitingForReplyRoom_.clear();
+    for (const auto& entry : waiting) {
+        if (auto flow = entry.lock()) flow->resumeReplies();
+    }
+}
+
+void UDPRelay::stop() {
+    std::lock_guard guard(mutex_);
+    ++generation_;
+    if (listener_) {
+        std::error_code ignored;
+        listener_->close(ignored);
+        listener_.reset();
+    }
+    const auto flows = std::move(connections_);
+    connections_.clear();
+    flows_.clear();
+    for (const auto& flow : flows) flow->close();
+    replies_.clear();
+    waitingForReplyRoom_.clear();
+    receiving_ = false;
+    receivePaused_ = false;
+    replying_ = false;
+}
+
+std::size_t UDPRelay::connectionCount() const {
+    std::lock_guard guard(mutex_);
+    return connections_.size() * 2;
+}
+
+bool UDPRelay::isListening() const {
+    std::lock_guard guard(mutex_);
+    return listener_ && listener_->is_open();
+}
+
+}  // namespace orvanta

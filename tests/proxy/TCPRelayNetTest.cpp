@@ -1,0 +1,404 @@
+#include "proxy/TCPRelay.h"
+
+#include "netsupport/PrivateNetwork.h"
+#include "platform/IoThreads.h"
+#include "proxy/RelayBindError.h"
+
+#include <asio/post.hpp>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace orvanta {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Each test case runs in a network namespace of its own, so fixed ports below Linux's
+// ephemeral range are free and a refused port stays refused.
+constexpr const char* loopback = "127.0.0.1";
+constexpr std::uint16_t relayPort = 20001;
+constexpr std::uint16_t remotePort = 20002;
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        reset();
+        fd_ = std::exchange(other.fd_, -1);
+        return *this;
+    }
+    int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+sockaddr_in address(std::uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, loopback, &a.sin_addr);
+    return a;
+}
+
+void setTimeouts(int fd) {
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+// A listening socket; without address reuse it holds the port against a second bind.
+Fd listenOn(std::uint16_t port, bool reuse = true) {
+    Fd fd(::socket(AF_INET, SOCK_STREAM, 0));
+    int one = 1;
+    if (reuse) ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    const auto a = address(port);
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(fd.get(), 16) != 0)
+        throw std::system_error(errno, std::system_category(), "listen");
+    return fd;
+}
+
+Fd acceptOne(const Fd& listener) {
+    pollfd p{listener.get(), POLLIN, 0};
+    if (::poll(&p, 1, 10000) != 1) throw std::runtime_error("nothing to accept");
+    Fd fd(::accept(listener.get(), nullptr, nullptr));
+    setTimeouts(fd.get());
+    return fd;
+}
+
+Fd connectTo(std::uint16_t port) {
+    Fd fd(::socket(AF_INET, SOCK_STREAM, 0));
+    setTimeouts(fd.get());
+    const auto a = address(port);
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0)
+        throw std::system_error(errno, std::system_category(), "connect");
+    return fd;
+}
+
+bool sendAll(const Fd& fd, const std::string& data) {
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        const auto n = ::send(fd.get(), data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads until `size` bytes arrived or the stream ended; `ended` tells which.
+std::string receive(const Fd& fd, std::size_t size, bool* ended = nullptr) {
+    std::string data;
+    char buffer[65536];
+    while (data.size() < size) {
+        const auto n = ::recv(fd.get(), buffer, std::min(sizeof buffer, size - data.size()), 0);
+        if (n <= 0) {
+            if (ended) *ended = n == 0 || errno == ECONNRESET;
+            return data;
+        }
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (ended) *ended = false;
+    return data;
+}
+
+// True when the peer has closed: the next read gives end of stream or a reset.
+bool readsClosed(const Fd& fd) {
+    char byte;
+    const auto n = ::recv(fd.get(), &byte, 1, 0);
+    return n == 0 || (n < 0 && (errno == ECONNRESET || errno == EPIPE));
+}
+
+std::string pattern(std::size_t size, unsigned seed) {
+    std::string data(size, '\0');
+    unsigned x = seed * 2654435761u + 1;
+    for (auto& c : data) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return data;
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+class TCPRelayNetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::isolated()) GTEST_SKIP() << test::isolationError();
+        relay = std::make_shared<TCPRelay>(loopback, relayPort, loopback, remotePort);
+    }
+    void TearDown() override {
+        if (relay) relay->stop();
+    }
+
+    std::shared_ptr<TCPRelay> relay;
+};
+
+TEST_F(TCPRelayNetTest, CarriesMoreThanAMegabyteEachWayIntact) {
+    const auto server = listenOn(remotePort);
+    relay->startBlocking(2.0);
+    const auto client = connectTo(relayPort);
+    const auto phone = acceptOne(server);
+    EXPECT_TRUE(eventually([&] { return relay->connectionCount() == 2; }));
+
+    const auto up = pattern(3 << 20, 1);
+    const auto down = pattern(3 << 20, 2);
+    auto clientSends = std::async(std::launch::async, [&] { return sendAll(client, up); });
+    auto phoneSends = std::async(std::launch::async, [&] { return sendAll(phone, down); });
+    auto phoneReceives = std::async(std::launch::async, [&] { return receive(phone, up.size()); });
+    const auto clientReceived = receive(client, down.size());
+
+    EXPECT_TRUE(clientSends.get());
+    EXPECT_TRUE(phoneSends.get());
+    EXPECT_TRUE(phoneReceives.get() == up);
+    EXPECT_TRUE(clientReceived == down);
+}
+
+TEST_F(TCPRelayNetTest, ResolvesARemoteHostName) {
+    const auto server = listenOn(remotePort);
+    auto named = std::make_shared<TCPRelay>(loopback, relayPort + 10, "localhost", remotePort);
+    named->startBlocking(2.0);
+    const auto client = connectTo(relayPort + 10);
+    const auto phone = acceptOne(server);
+    ASSERT_TRUE(sendAll(client, "hello"));
+    EXPECT_EQ(receive(phone, 5), "hello");
+    named->stop();
+}
+
+// What one side wrote just before it closed reaches the other side before that side is
+// closed too; then the relay lets go of both connections.
+TEST_F(TCPRelayNetTest, DeliversWhatWasSentBeforeEitherSideCloses) {
+    const auto server = listenOn(remotePort);
+    relay->startBlocking(2.0);
+    for (const bool phoneCloses : {true, false}) {
+        SCOPED_TRACE(phoneCloses ? "phone closes" : "Mac side closes");
+        auto client = connectTo(relayPort);
+        auto phone = acceptOne(server);
+        Fd& closer = phoneCloses ? phone : client;
+        Fd& other = phoneCloses ? client : phone;
+
+        const auto last = pattern(1 << 20, 3);
+        ASSERT_TRUE(sendAll(closer, last));
+        closer.reset();
+        bool ended = false;
+        EXPECT_TRUE(receive(other, last.size(), &ended) == last);
+        EXPECT_TRUE(readsClosed(other));
+        EXPECT_TRUE(eventually([&] { return relay->connectionCount() == 0; }));
+    }
+}
+
+TEST_F(TCPRelayNetTest, PhoneClosingWhileTheMacSideSendsClosesBoth) {
+    const auto server = listenOn(remotePort);
+    relay->startBlocking(2.0);
+    const auto client = connectTo(relayPort);
+    auto phone = acceptOne(server);
+
+    std::atomic<bool> sending = true;
+    auto sender = std::async(std::launch::async, [&] {
+        const auto chunk = pattern(16384, 4);
+        while (sendAll(client, chunk)) {
+        }
+        sending = false;
+    });
+    EXPECT_EQ(receive(phone, 100000).size(), 100000u);
+    phone.reset();
+
+    EXPECT_TRUE(eventually([&] { return !sending; }));
+    EXPECT_TRUE(eventually([&] { return relay->connectionCount() == 0; }));
+    sender.get();
+}
+
+TEST_F(TCPRelayNetTest, RefusedOutboundConnectionClosesTheInboundOne) {
+    relay->startBlocking(2.0);  // nothing listens on the remote port
+    const auto client = connectTo(relayPort);
+    EXPECT_TRUE(readsClosed(client));
+    EXPECT_TRUE(eventually([&] { return relay->connectionCount() == 0; }));
+}
+
+TEST_F(TCPRelayNetTest, BusyPortFails) {
+    const auto holder = listenOn(relayPort, false);
+
+    const auto before = std::chrono::steady_clock::now();
+    try {
+        relay->startBlocking(2.0);
+        FAIL() << "bound a busy port";
+    } catch (const std::system_error& error) {
+        EXPECT_STREQ(error.what(), "Address already in use");
+        EXPECT_EQ(error.code(), std::errc::address_in_use);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
+    EXPECT_FALSE(relay->isListening());
+
+    // start() returns and reports the same failure on the relay's queue.
+    auto other = std::make_shared<TCPRelay>(loopback, relayPort, loopback, remotePort);
+    std::promise<std::pair<std::error_code, bool>> reported;
+    other->onError = [&, weak = std::weak_ptr<TCPRelay>(other)](const std::error_code& error) {
+        reported.set_value({error, weak.lock()->queue().isCurrent()});
+    };
+    EXPECT_NO_THROW(other->start());
+    auto outcome = reported.get_future();
+    ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
+    const auto [error, onQueue] = outcome.get();
+    EXPECT_EQ(error, std::errc::address_in_use);
+    EXPECT_TRUE(onQueue);
+    other->stop();
+}
+
+TEST_F(TCPRelayNetTest, LocalAddressTextThatIsNoAddressThrows) {
+    auto bad = std::make_shared<TCPRelay>("not an address", relayPort, loopback, remotePort);
+    EXPECT_THROW(bad->start(), std::system_error);
+    EXPECT_THROW(bad->startBlocking(2.0), std::system_error);
+    EXPECT_FALSE(bad->isListening());
+}
+
+// With every I/O thread held, the relay's queue cannot bring the listener up in time.
+TEST_F(TCPRelayNetTest, TimesOutWhenTheQueueCannotOpenTheListener) {
+    const unsigned threads = IoThreads::threadCount();
+    std::mutex mutex;
+    std::condition_variable changed;
+    unsigned held = 0;
+    bool release = false;
+    for (unsigned i = 0; i < threads; ++i) {
+        asio::post(IoThreads::context(), [&] {
+            std::unique_lock lock(mutex);
+            ++held;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return held == threads; }));
+    }
+
+    try {
+        relay->startBlocking(0.2);
+        FAIL() << "started while its queue was held";
+    } catch (const RelayBindError& error) {
+        EXPECT_EQ(error, RelayBindError(RelayBindError::Code::timedOut));
+        EXPECT_STREQ(error.what(), "timedOut");
+    }
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+
+    // The late open never happens: nothing holds the port.
+    relay->queue().sync([] {});
+    EXPECT_FALSE(relay->isListening());
+    EXPECT_NO_THROW(listenOn(relayPort, false));
+}
+
+TEST_F(TCPRelayNetTest, StopClosesEverythingAndThePortCanBeBoundAgainAtOnce) {
+    auto never = std::make_shared<TCPRelay>(loopback, relayPort + 1, loopback, remotePort);
+    never->stop();
+    never->stop();
+
+    const auto server = listenOn(remotePort);
+    relay->startBlocking(2.0);
+    const auto client = connectTo(relayPort);
+    const auto phone = acceptOne(server);
+    ASSERT_TRUE(sendAll(client, "x"));
+    ASSERT_EQ(receive(phone, 1), "x");
+
+    relay->stop();
+    EXPECT_EQ(relay->connectionCount(), 0u);
+    EXPECT_FALSE(relay->isListening());
+    EXPECT_TRUE(readsClosed(client));
+    EXPECT_TRUE(readsClosed(phone));
+    relay->stop();
+
+    auto again = std::make_shared<TCPRelay>(loopback, relayPort, loopback, remotePort);
+    again->startBlocking(2.0);
+    const auto client2 = connectTo(relayPort);
+    const auto phone2 = acceptOne(server);
+    ASSERT_TRUE(sendAll(phone2, "back"));
+    EXPECT_EQ(receive(client2, 4), "back");
+    again->stop();
+}
+
+// A receiver that does not read makes the sender stall instead of the relay queueing
+// without end; everything still arrives once it reads.
+TEST_F(TCPRelayNetTest, SlowReceiverBoundsWhatTheRelayHolds) {
+    const auto server = listenOn(remotePort);
+    relay->startBlocking(2.0);
+    const auto client = connectTo(relayPort);
+    const auto phone = acceptOne(server);
+
+    const auto data = pattern(128 << 20, 5);
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        pollfd p{client.get(), POLLOUT, 0};
+        if (::poll(&p, 1, 1000) != 1) break;  // stalled
+        const auto n = ::send(client.get(), data.data() + sent, std::min<std::size_t>(data.size() - sent, 1 << 20),
+                              MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) sent += static_cast<std::size_t>(n);
+        else if (errno != EAGAIN) break;
+    }
+    // Socket buffers on both legs plus the relay's own bound, far below what was offered.
+    EXPECT_LT(sent, std::size_t{48} << 20);
+
+    auto rest = std::async(std::launch::async, [&] { return sendAll(client, data.substr(sent, 8 << 20)); });
+    const auto received = receive(phone, sent + (8 << 20));
+    EXPECT_TRUE(rest.get());
+    EXPECT_TRUE(received == data.substr(0, sent + (8 << 20)));
+}
+
+TEST_F(TCPRelayNetTest, ListenerFailureAfterStartGoesToOnError) {
+    std::promise<std::error_code> reported;
+    relay->onError = [&](const std::error_code& error) { reported.set_value(error); };
+    relay->start();
+    ASSERT_TRUE(eventually([&] { return relay->isListening(); }));
+
+    // Leave no descriptor for the relay to accept with.
+    Fd client(::socket(AF_INET, SOCK_STREAM, 0));
+    const int next = ::dup(0);
+    ::close(next);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(next);
+    ::setrlimit(RLIMIT_NOFILE, &tight);
+    const auto a = address(relayPort);
+    const int connected = ::connect(client.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    auto outcome = reported.get_future();
+    const auto status = outcome.wait_for(10s);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    ASSERT_EQ(connected, 0);
+    ASSERT_EQ(status, std::future_status::ready);
+    EXPECT_EQ(outcome.get(), std::errc::too_many_files_open);
+    EXPECT_FALSE(relay->isListening());
+}
+
+}  // namespace
+}  // namespace orvanta
