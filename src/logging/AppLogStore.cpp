@@ -3,6 +3,7 @@
 #include "logging/DiagnosticsZipError.h"
 #include "logging/Utf8.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/MainQueue.h"
 #include "platform/Subprocess.h"
 
@@ -68,21 +69,6 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// A temporary file beside the target (owner-only), flushed, then renamed over it.
-void writeAtomically(const std::filesystem::path& target, std::string_view bytes) {
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) throwErrno(errno, "Couldn't create a file in " + target.parent_path().string());
-    int error = 0;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        throwErrno(error, "Couldn't write " + target.string());
-    }
-}
-
 // One job of the file queue: appends the line and cuts the file back to its newest half
 // when the append takes it past the limit. Loses at most this line or this cut.
 void appendToFile(const std::filesystem::path& path, const std::string& line, std::uintmax_t limit) {
@@ -100,7 +86,7 @@ void appendToFile(const std::filesystem::path& path, const std::string& line, st
     if (!contents) return;
     const std::string text = Utf8::sanitized(*contents);
     try {
-        writeAtomically(path, Utf8::lastGraphemeClusters(text, static_cast<std::size_t>(limit / 2)));
+        AtomicFile::write(path, Utf8::lastGraphemeClusters(text, static_cast<std::size_t>(limit / 2)));
     } catch (const std::system_error&) {
         // The file grows on; the next append tries the cut again.
     }
@@ -315,7 +301,7 @@ std::optional<std::string> AppLogStore::sendToSupport(const std::string& header,
         const std::filesystem::path file = folder / "diagnostics.log";
         archive = std::filesystem::path(privateFolder) / (nameStem + stamp + ".zip");
         if (::mkdir(folder.c_str(), 0700) != 0) throwErrno(errno, "Couldn't create the folder " + folder.string());
-        writeAtomically(file, text);
+        AtomicFile::write(file, text);
         zip(options_.zipTool, file, archive);
     } catch (const std::exception& error) {
         return "Couldn't prepare the diagnostics zip: " + std::string(error.what());
