@@ -179,26 +179,6 @@ AppLogStore::Options resolved(AppLogStore::Options options) {
 
 }  // namespace
 
-AppLogStore::Subscription::Subscription(Subscription&& other) noexcept
-    : store_(std::move(other.store_)), id_(std::exchange(other.id_, 0)) {}
-
-AppLogStore::Subscription& AppLogStore::Subscription::operator=(Subscription&& other) noexcept {
-    if (this != &other) {
-        reset();
-        store_ = std::move(other.store_);
-        id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
-}
-
-AppLogStore::Subscription::~Subscription() { reset(); }
-
-void AppLogStore::Subscription::reset() {
-    if (auto store = store_.lock()) store->unsubscribe(id_);
-    store_.reset();
-    id_ = 0;
-}
-
 AppLogStore::AppLogStore(Options options)
     : options_(resolved(std::move(options))), fileURL_(options_.folder / "diagnostics.log") {
     std::error_code ignored;
@@ -227,30 +207,11 @@ void AppLogStore::setUserLines(std::deque<std::string> lines) {
     publishChange();
 }
 
-AppLogStore::Subscription AppLogStore::subscribe(std::function<void()> onChange) {
-    const auto id = nextSubscriber_++;
-    subscribers_.emplace(id, std::move(onChange));
-    return Subscription(weak_from_this(), id);
-}
-
-void AppLogStore::unsubscribe(std::uint64_t id) { subscribers_.erase(id); }
+Subscription AppLogStore::subscribe(std::function<void()> onChange) { return changes_.subscribe(std::move(onChange)); }
 
 void AppLogStore::publishChange() {
     MainQueue::post([weak = weak_from_this()] {
-        auto self = weak.lock();
-        if (!self) return;
-        // A subscriber may drop its own or another's subscription while being told.
-        const auto ids = [&] {
-            std::vector<std::uint64_t> keys;
-            for (const auto& entry : self->subscribers_) keys.push_back(entry.first);
-            return keys;
-        }();
-        for (const auto id : ids) {
-            const auto found = self->subscribers_.find(id);
-            if (found == self->subscribers_.end()) continue;
-            auto callback = found->second;
-            callback();
-        }
+        if (auto self = weak.lock()) self->changes_.notify();
     });
 }
 

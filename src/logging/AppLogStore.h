@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ChangePublisher.h"
+
 #include "platform/DesktopServices.h"
 #include "platform/SerialQueue.h"
 #include "platform/ToolPaths.h"
@@ -44,24 +46,6 @@ public:
         std::string supportMailbox;
     };
 
-    // Unsubscribes when dropped.
-    class Subscription {
-    public:
-        Subscription() = default;
-        Subscription(Subscription&& other) noexcept;
-        Subscription& operator=(Subscription&& other) noexcept;
-        Subscription(const Subscription&) = delete;
-        Subscription& operator=(const Subscription&) = delete;
-        ~Subscription();
-        void reset();
-
-    private:
-        friend class AppLogStore;
-        Subscription(std::weak_ptr<AppLogStore> store, std::uint64_t id) : store_(std::move(store)), id_(id) {}
-        std::weak_ptr<AppLogStore> store_;
-        std::uint64_t id_ = 0;
-    };
-
     static constexpr std::size_t maxUserLines = 200;
     static constexpr std::size_t maxDiagnosticLines = 5000;
     static constexpr std::uintmax_t maxFileBytes = 2'097'152;
@@ -103,15 +87,13 @@ public:
 
 private:
     static void zip(const std::string& tool, const std::filesystem::path& file, const std::filesystem::path& archive);
-    void unsubscribe(std::uint64_t id);
     void publishChange();
 
     const Options options_;
     const std::filesystem::path fileURL_;
     std::deque<std::string> userLines_;
     std::deque<std::string> diagnosticLines_;
-    std::map<std::uint64_t, std::function<void()>> subscribers_;
-    std::uint64_t nextSubscriber_ = 1;
+    ChangePublisher changes_;
     const SerialQueue fileQueue_{"app.orvanta.diagnostic-log"};
 };
 
