@@ -181,6 +181,7 @@ std::tm localParts(std::chrono::system_clock::time_point date) {
 }
 
 AppLogStore::Options resolved(AppLogStore::Options options) {
+    if (options.folder.empty()) options.folder = AppPaths::applicationDirectory();
     if (!options.clock) options.clock = [] { return std::chrono::system_clock::now(); };
     if (options.temporaryFolder.empty()) options.temporaryFolder = AppPaths::temporaryDirectory();
     if (options.supportMailbox.empty()) options.supportMailbox = AppLogStore::defaultSupportMailbox();

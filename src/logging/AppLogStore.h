@@ -2,6 +2,7 @@
 
 #include "platform/DesktopServices.h"
 #include "platform/SerialQueue.h"
+#include "platform/ToolPaths.h"
 
 #include <chrono>
 #include <cstddef>
@@ -28,14 +29,14 @@ public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     struct Options {
-        // Where diagnostics.log lives: the application's folder (created if missing).
+        // Where diagnostics.log lives (created if missing); the application's folder when empty.
         std::filesystem::path folder;
         // The system clock when empty.
         Clock clock;
         // The composer, file viewer and link handler used to send diagnostics.
         std::shared_ptr<DesktopServices> desktop;
         // Packs the diagnostics archive.
-        std::string zipTool = "/usr/bin/zip";
+        std::string zipTool = ToolPaths{}.zip;
         // Where the diagnostics archive is made; the system's temporary folder when empty.
         std::filesystem::path temporaryFolder;
         // The only recipient of diagnostics mail; the build's setting when empty. Must be

@@ -59,18 +59,14 @@ bool writeAll(int fd, const std::string& bytes) {
 void writeAtomically(const std::filesystem::path& target, const std::string& bytes) {
     std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "create a temporary file");
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
-        const int error = written ? errno : writeError;
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "create a file in " + target.parent_path().string());
+    int error = 0;
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
         ::unlink(temporary.c_str());
-        throw std::system_error(error, std::generic_category(), "write " + temporary);
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw std::system_error(error, std::generic_category(), "replace " + target.string());
+        throw std::system_error(error, std::generic_category(), "write " + target.string());
     }
 }
 

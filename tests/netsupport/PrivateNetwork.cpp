@@ -68,20 +68,25 @@ void addEn0(const std::string& cidr) {
             throw std::runtime_error("failed: " + command);
         }
     }
-    // The veth carrier comes up a moment after the link: wait until en0 is RUNNING.
-    // (Not through /sys, which shows the namespace it was mounted in.)
+    // The veth carrier comes up a moment after the link.
+    if (!waitUntilRunning("en0", true)) throw std::runtime_error("en0 never became RUNNING");
+}
+
+bool waitUntilRunning(const std::string& interfaceName, bool running, std::chrono::milliseconds timeout) {
+    // Asked of the kernel, not of /sys, which shows the namespace it was mounted in.
     const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    for (int i = 0; i < 500; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool matched = false;
+    while (!matched) {
         ifreq request{};
-        std::strncpy(request.ifr_name, "en0", IFNAMSIZ - 1);
-        if (::ioctl(probe, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_RUNNING)) {
-            ::close(probe);
-            return;
-        }
+        std::strncpy(request.ifr_name, interfaceName.c_str(), IFNAMSIZ - 1);
+        const bool isRunning = ::ioctl(probe, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_RUNNING);
+        matched = isRunning == running;
+        if (matched || std::chrono::steady_clock::now() >= deadline) break;
         ::usleep(10000);
     }
     ::close(probe);
-    throw std::runtime_error("en0 never became RUNNING");
+    return matched;
 }
 
 void raiseOpenFilesLimit() {

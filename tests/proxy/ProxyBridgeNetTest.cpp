@@ -413,6 +413,19 @@ TEST_F(ProxyBridgeNetTest, DevicePortInsideTheRangeIsCoveredOnce) {
     EXPECT_EQ(bridge->coveredPorts(), (std::set<std::uint16_t>{20100, 20101, 20102, 20103}));
 }
 
+TEST_F(ProxyBridgeNetTest, DefaultRangeOpensEveryListenerAndFreesThemOnStop) {
+    DeviceProfile p = profile(20000, 0, 0);
+    const DeviceProfile draft = DeviceProfile::draft("Test iPhone");
+    p.tunnelPortRangeStart = draft.tunnelPortRangeStart;
+    p.tunnelPortRangeEnd = draft.tunnelPortRangeEnd;
+    makeAnsweringBridge(p, tools());
+    ASSERT_TRUE(startAndSettle());
+    ASSERT_EQ(bridge->state(), ProxyBridgeState::active()) << toString(bridge->state());
+    EXPECT_TRUE(hasLog("Test iPhone: port 20000 verified, 3002 TCP + 3002 UDP relay open"));
+    bridge->stop();
+    for (const std::uint16_t port : {20000, 55000, 56500, 58000}) EXPECT_TRUE(canBind(kMac, port)) << port;
+}
+
 TEST_F(ProxyBridgeNetTest, WatcherReportsOpenOnlyNewPortsOfTheRunningStart) {
     std::filesystem::remove(dir / "log.txt");
     std::ofstream(dir / "log.txt").close();  // the watcher reports nothing by itself here
