@@ -1,5 +1,7 @@
 #include "app/LaunchAtLogin.h"
 
+#include "platform/AtomicFile.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -105,40 +107,6 @@ Entry readEntry(const std::string& text) {
     return entry;
 }
 
-// Writes the whole file beside its final name, then renames it into place, so a reader
-// never sees half an entry.
-void writeAtomically(const std::filesystem::path& path, const std::string& contents) {
-    std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) throwErrno(errno, "Could not write " + path.string());
-    const auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throwErrno(error, "Could not write " + path.string());
-    };
-    if (::fchmod(fd, 0644) != 0) fail(errno);
-    std::string_view rest = contents;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(fd, rest.data(), rest.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throwErrno(error, "Could not write " + path.string());
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throwErrno(error, "Could not write " + path.string());
-    }
-}
-
 }  // namespace
 
 std::filesystem::path LaunchAtLogin::autostartDirectory() {
@@ -225,7 +193,7 @@ void LaunchAtLogin::enable(const std::filesystem::path& autostartDirectory, cons
     std::error_code error;
     std::filesystem::create_directories(autostartDirectory, error);
     if (error) throw std::system_error(error, "Could not create " + autostartDirectory.string());
-    writeAtomically(autostartDirectory / entryFileName(), desktopEntry(executable));
+    AtomicFile::write(autostartDirectory / entryFileName(), desktopEntry(executable), 0644);
 }
 
 void LaunchAtLogin::disable(const std::filesystem::path& autostartDirectory) {

@@ -51,31 +51,6 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-// MARK: Subscription
-
-UpdateChecker::Subscription::Subscription(std::weak_ptr<UpdateChecker> owner, std::uint64_t id)
-    : owner_(std::move(owner)), id_(id) {}
-
-UpdateChecker::Subscription::Subscription(Subscription&& other) noexcept
-    : owner_(std::move(other.owner_)), id_(std::exchange(other.id_, 0)) {}
-
-UpdateChecker::Subscription& UpdateChecker::Subscription::operator=(Subscription&& other) noexcept {
-    if (this != &other) {
-        reset();
-        owner_ = std::move(other.owner_);
-        id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
-}
-
-UpdateChecker::Subscription::~Subscription() { reset(); }
-
-void UpdateChecker::Subscription::reset() {
-    if (auto owner = owner_.lock()) owner->subscribers_.erase(id_);
-    owner_.reset();
-    id_ = 0;
-}
-
 // MARK: Checker
 
 UpdateChecker::UpdateChecker() : UpdateChecker(Settings{}) {}
@@ -103,11 +78,7 @@ void UpdateChecker::start() {
     poll();
 }
 
-UpdateChecker::Subscription UpdateChecker::subscribe(std::function<void()> onChange) {
-    const std::uint64_t id = nextSubscriberID_++;
-    subscribers_.emplace(id, std::move(onChange));
-    return Subscription(weak_from_this(), id);
-}
+Subscription UpdateChecker::subscribe(std::function<void()> onChange) { return changes_.subscribe(std::move(onChange)); }
 
 // One check, then the next one an interval after its answer was applied. The worker holds
 // the checker weakly: once it is gone, the answer is dropped and the poll ends.
@@ -148,20 +119,7 @@ void UpdateChecker::apply(const std::optional<std::string>& body) {
     if (hasCheckedSuccessfully_ && offered == available_) return;
     hasCheckedSuccessfully_ = true;
     available_ = std::move(offered);
-    publish();
-}
-
-void UpdateChecker::publish() {
-    // A subscriber may drop its own or another subscription while being told.
-    std::vector<std::uint64_t> ids;
-    ids.reserve(subscribers_.size());
-    for (const auto& [id, fn] : subscribers_) ids.push_back(id);
-    for (auto id : ids) {
-        auto found = subscribers_.find(id);
-        if (found == subscribers_.end()) continue;
-        auto fn = found->second;
-        if (fn) fn();
-    }
+    changes_.notify();
 }
 
 // MARK: Versions, failures, answers

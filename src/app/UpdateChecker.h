@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ChangePublisher.h"
+
 #include "app/HttpsClient.h"
 
 #include <array>
@@ -36,24 +38,6 @@ public:
         std::string runningVersion = currentVersion();
         std::chrono::milliseconds interval = std::chrono::hours(24);
         std::chrono::seconds timeout{60};
-    };
-
-    // Unsubscribes when dropped (on the main queue).
-    class Subscription {
-    public:
-        Subscription() = default;
-        Subscription(Subscription&& other) noexcept;
-        Subscription& operator=(Subscription&& other) noexcept;
-        Subscription(const Subscription&) = delete;
-        Subscription& operator=(const Subscription&) = delete;
-        ~Subscription();
-        void reset();
-
-    private:
-        friend class UpdateChecker;
-        Subscription(std::weak_ptr<UpdateChecker> owner, std::uint64_t id);
-        std::weak_ptr<UpdateChecker> owner_;
-        std::uint64_t id_ = 0;
     };
 
     UpdateChecker();
@@ -93,14 +77,12 @@ public:
 private:
     void poll();
     void apply(const std::optional<std::string>& body);
-    void publish();
 
     const Settings settings_;
     std::optional<Update> available_;
     bool hasCheckedSuccessfully_ = false;
     bool pollStarted_ = false;
-    std::map<std::uint64_t, std::function<void()>> subscribers_;
-    std::uint64_t nextSubscriberID_ = 1;
+    ChangePublisher changes_;
 };
 
 }  // namespace orvanta

@@ -3,6 +3,7 @@
 #include "logging/DiagnosticsZipError.h"
 #include "logging/Utf8.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/MainQueue.h"
 #include "platform/Subprocess.h"
 
@@ -68,21 +69,6 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// A temporary file beside the target (owner-only), flushed, then renamed over it.
-void writeAtomically(const std::filesystem::path& target, std::string_view bytes) {
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) throwErrno(errno, "Couldn't create a file in " + target.parent_path().string());
-    int error = 0;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        throwErrno(error, "Couldn't write " + target.string());
-    }
-}
-
 // One job of the file queue: appends the line and cuts the file back to its newest half
 // when the append takes it past the limit. Loses at most this line or this cut.
 void appendToFile(const std::filesystem::path& path, const std::string& line, std::uintmax_t limit) {
@@ -100,7 +86,7 @@ void appendToFile(const std::filesystem::path& path, const std::string& line, st
     if (!contents) return;
     const std::string text = Utf8::sanitized(*contents);
     try {
-        writeAtomically(path, Utf8::lastGraphemeClusters(text, static_cast<std::size_t>(limit / 2)));
+        AtomicFile::write(path, Utf8::lastGraphemeClusters(text, static_cast<std::size_t>(limit / 2)));
     } catch (const std::system_error&) {
         // The file grows on; the next append tries the cut again.
     }
@@ -181,6 +167,7 @@ std::tm localParts(std::chrono::system_clock::time_point date) {
 }
 
 AppLogStore::Options resolved(AppLogStore::Options options) {
+    if (options.folder.empty()) options.folder = AppPaths::applicationDirectory();
     if (!options.clock) options.clock = [] { return std::chrono::system_clock::now(); };
     if (options.temporaryFolder.empty()) options.temporaryFolder = AppPaths::temporaryDirectory();
     if (options.supportMailbox.empty()) options.supportMailbox = AppLogStore::defaultSupportMailbox();
@@ -191,26 +178,6 @@ AppLogStore::Options resolved(AppLogStore::Options options) {
 }
 
 }  // namespace
-
-AppLogStore::Subscription::Subscription(Subscription&& other) noexcept
-    : store_(std::move(other.store_)), id_(std::exchange(other.id_, 0)) {}
-
-AppLogStore::Subscription& AppLogStore::Subscription::operator=(Subscription&& other) noexcept {
-    if (this != &other) {
-        reset();
-        store_ = std::move(other.store_);
-        id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
-}
-
-AppLogStore::Subscription::~Subscription() { reset(); }
-
-void AppLogStore::Subscription::reset() {
-    if (auto store = store_.lock()) store->unsubscribe(id_);
-    store_.reset();
-    id_ = 0;
-}
 
 AppLogStore::AppLogStore(Options options)
     : options_(resolved(std::move(options))), fileURL_(options_.folder / "diagnostics.log") {
@@ -240,30 +207,11 @@ void AppLogStore::setUserLines(std::deque<std::string> lines) {
     publishChange();
 }
 
-AppLogStore::Subscription AppLogStore::subscribe(std::function<void()> onChange) {
-    const auto id = nextSubscriber_++;
-    subscribers_.emplace(id, std::move(onChange));
-    return Subscription(weak_from_this(), id);
-}
-
-void AppLogStore::unsubscribe(std::uint64_t id) { subscribers_.erase(id); }
+Subscription AppLogStore::subscribe(std::function<void()> onChange) { return changes_.subscribe(std::move(onChange)); }
 
 void AppLogStore::publishChange() {
     MainQueue::post([weak = weak_from_this()] {
-        auto self = weak.lock();
-        if (!self) return;
-        // A subscriber may drop its own or another's subscription while being told.
-        const auto ids = [&] {
-            std::vector<std::uint64_t> keys;
-            for (const auto& entry : self->subscribers_) keys.push_back(entry.first);
-            return keys;
-        }();
-        for (const auto id : ids) {
-            const auto found = self->subscribers_.find(id);
-            if (found == self->subscribers_.end()) continue;
-            auto callback = found->second;
-            callback();
-        }
+        if (auto self = weak.lock()) self->changes_.notify();
     });
 }
 
@@ -314,7 +262,7 @@ std::optional<std::string> AppLogStore::sendToSupport(const std::string& header,
         const std::filesystem::path file = folder / "diagnostics.log";
         archive = std::filesystem::path(privateFolder) / (nameStem + stamp + ".zip");
         if (::mkdir(folder.c_str(), 0700) != 0) throwErrno(errno, "Couldn't create the folder " + folder.string());
-        writeAtomically(file, text);
+        AtomicFile::write(file, text);
         zip(options_.zipTool, file, archive);
     } catch (const std::exception& error) {
         return "Couldn't prepare the diagnostics zip: " + std::string(error.what());

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/ChangePublisher.h"
+
 #include "platform/DesktopServices.h"
 #include "platform/SerialQueue.h"
+#include "platform/ToolPaths.h"
 
 #include <chrono>
 #include <cstddef>
@@ -28,37 +31,19 @@ public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     struct Options {
-        // Where diagnostics.log lives: the application's folder (created if missing).
+        // Where diagnostics.log lives (created if missing); the application's folder when empty.
         std::filesystem::path folder;
         // The system clock when empty.
         Clock clock;
         // The composer, file viewer and link handler used to send diagnostics.
         std::shared_ptr<DesktopServices> desktop;
         // Packs the diagnostics archive.
-        std::string zipTool = "/usr/bin/zip";
+        std::string zipTool = ToolPaths{}.zip;
         // Where the diagnostics archive is made; the system's temporary folder when empty.
         std::filesystem::path temporaryFolder;
         // The only recipient of diagnostics mail; the build's setting when empty. Must be
         // a bare address (throws std::invalid_argument otherwise).
         std::string supportMailbox;
-    };
-
-    // Unsubscribes when dropped.
-    class Subscription {
-    public:
-        Subscription() = default;
-        Subscription(Subscription&& other) noexcept;
-        Subscription& operator=(Subscription&& other) noexcept;
-        Subscription(const Subscription&) = delete;
-        Subscription& operator=(const Subscription&) = delete;
-        ~Subscription();
-        void reset();
-
-    private:
-        friend class AppLogStore;
-        Subscription(std::weak_ptr<AppLogStore> store, std::uint64_t id) : store_(std::move(store)), id_(id) {}
-        std::weak_ptr<AppLogStore> store_;
-        std::uint64_t id_ = 0;
     };
 
     static constexpr std::size_t maxUserLines = 200;
@@ -102,15 +87,13 @@ public:
 
 private:
     static void zip(const std::string& tool, const std::filesystem::path& file, const std::filesystem::path& archive);
-    void unsubscribe(std::uint64_t id);
     void publishChange();
 
     const Options options_;
     const std::filesystem::path fileURL_;
     std::deque<std::string> userLines_;
     std::deque<std::string> diagnosticLines_;
-    std::map<std::uint64_t, std::function<void()>> subscribers_;
-    std::uint64_t nextSubscriber_ = 1;
+    ChangePublisher changes_;
     const SerialQueue fileQueue_{"app.orvanta.diagnostic-log"};
 };
 

@@ -1,5 +1,7 @@
 #include "persistence/DeviceProfile.h"
 
+#include "meshvpn/MeshVPNProviderRegistry.h"
+
 #include <nlohmann/json.hpp>
 
 #include <limits>
@@ -61,6 +63,10 @@ std::string DeviceProfile::id() const { return bonjourHost + "#" + providerID.va
 
 std::string DeviceProfile::providerDisplayName() const {
     if (providerID == "manual") return "Manual IP";
+    if (providerID) {
+        if (const auto type = MeshVPNProviderRegistry::provider(*providerID)) return std::string(type->displayName);
+    }
+    // Profiles from before providers existed, and providers this build does not know.
     return "Tailscale";
 }
 

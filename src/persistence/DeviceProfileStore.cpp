@@ -1,5 +1,7 @@
 #include "persistence/DeviceProfileStore.h"
 
+#include "platform/AtomicFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,38 +43,6 @@ std::optional<std::string> readAll(const std::filesystem::path& path) {
     return contents;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes a temporary file beside the target, flushes it to disk and renames it over the
-// target, so a reader sees the old contents or the new, never a part.
-void writeAtomically(const std::filesystem::path& target, const std::string& bytes) {
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "create a temporary file");
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
-        const int error = written ? errno : writeError;
-        ::unlink(temporary.c_str());
-        throw std::system_error(error, std::generic_category(), "write " + temporary);
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw std::system_error(error, std::generic_category(), "replace " + target.string());
-    }
-}
 
 std::string localStamp(std::chrono::system_clock::time_point time) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
@@ -181,7 +151,7 @@ void DeviceProfileStore::writeFile(const std::vector<DeviceProfile>& profiles, s
     if (holdsUnreadableFile_ && !setAsideUnreadableFile(notes)) return;
 
     try {
-        writeAtomically(fileURL_, bytes);
+        AtomicFile::write(fileURL_, bytes);
     } catch (const std::system_error& error) {
         notes.push_back("Profiles not saved: " + std::string(error.what()));
     }

@@ -1,5 +1,7 @@
 #include "proxy/ProxyBridgeState.h"
 
+#include <ostream>
+
 namespace orvanta {
 
 std::string toString(const ProxyBridgeState& state) {
@@ -11,5 +13,7 @@ std::string toString(const ProxyBridgeState& state) {
     }
     return "unknown";
 }
+
+std::ostream& operator<<(std::ostream& stream, const ProxyBridgeState& state) { return stream << toString(state); }
 
 }  // namespace orvanta

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 namespace orvanta {
@@ -33,5 +34,6 @@ private:
 
 // "idle", "pairing", "active", or "error(" text ")": for logs and test output.
 std::string toString(const ProxyBridgeState& state);
+std::ostream& operator<<(std::ostream& stream, const ProxyBridgeState& state);
 
 }  // namespace orvanta

@@ -1,6 +1,8 @@
 #include "app/UserFacingConnectionError.h"
 
+#include "bonjour/DNSServiceProxy.h"
 #include "proxy/ProxyBridgeText.h"
+#include "proxy/RelayBindError.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,15 @@ std::vector<Case> cases() {
         {"posixErrorCode", "The operation couldn't be completed. (Network.NWError POSIXErrorCode(rawValue: 48))",
          "Tailscale", kBusy},
         {"timedOut", "timedOut", "Tailscale", "timedOut"},
+        {"relayBindError", RelayBindError(RelayBindError::Code::timedOut).what(), "Tailscale", "timedOut"},
+        {"launchFailed",
+         DNSServiceProxy::ProxyError::processLaunchFailed(std::make_error_code(std::errc::no_such_file_or_directory),
+                                                          "No such file or directory")
+             .what(),
+         "Tailscale",
+         DNSServiceProxy::ProxyError::processLaunchFailed(std::make_error_code(std::errc::no_such_file_or_directory),
+                                                          "No such file or directory")
+             .what()},
         {"upperCasePhrase", "HOST REFUSED THE CONNECTION", "Tailscale", kPortChanged},
         {"portMayHaveChanged", "the port may have changed", "Tailscale", kPortChanged},
         {"notSpeakingShort", "peer is not speaking RemotePairing", "Tailscale", kWrongPort},

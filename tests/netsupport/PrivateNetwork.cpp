@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <stdexcept>
 
@@ -65,6 +68,25 @@ void addEn0(const std::string& cidr) {
             throw std::runtime_error("failed: " + command);
         }
     }
+    // The veth carrier comes up a moment after the link.
+    if (!waitUntilRunning("en0", true)) throw std::runtime_error("en0 never became RUNNING");
+}
+
+bool waitUntilRunning(const std::string& interfaceName, bool running, std::chrono::milliseconds timeout) {
+    // Asked of the kernel, not of /sys, which shows the namespace it was mounted in.
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool matched = false;
+    while (!matched) {
+        ifreq request{};
+        std::strncpy(request.ifr_name, interfaceName.c_str(), IFNAMSIZ - 1);
+        const bool isRunning = ::ioctl(probe, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_RUNNING);
+        matched = isRunning == running;
+        if (matched || std::chrono::steady_clock::now() >= deadline) break;
+        ::usleep(10000);
+    }
+    ::close(probe);
+    return matched;
 }
 
 void raiseOpenFilesLimit() {

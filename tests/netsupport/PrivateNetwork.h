@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ int run(const std::string& executable, const std::vector<std::string>& arguments
 // namespace, both up (en0 is RUNNING only while en0p is up), en0 with the address.
 // Throws std::runtime_error when `ip` fails.
 void addEn0(const std::string& cidr = "192.0.2.10/24");
+
+// The kernel updates RUNNING a moment after the carrier changes (up to a second after a
+// veth peer goes down): wait for the state wanted; false when it did not come in time.
+bool waitUntilRunning(const std::string& interfaceName, bool running,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // Raises the soft open-files limit to the hard limit (a tunnel range is ~6000 sockets).
 void raiseOpenFilesLimit();

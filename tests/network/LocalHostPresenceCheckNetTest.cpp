@@ -76,6 +76,7 @@ TEST_F(LocalHostPresenceCheckNetTest, WithoutARunningMulticastInterfaceTheHostCo
     EXPECT_TRUE(LocalHostPresenceCheck::isHostCurrentlyPresent("phone.local.", 120));
     test::addEn0("192.0.2.10/24");
     ASSERT_EQ(test::run(ip, {"link", "set", "en0p", "down"}), 0);
+    ASSERT_TRUE(test::waitUntilRunning("en0", false));
     EXPECT_TRUE(LocalHostPresenceCheck::isHostCurrentlyPresent("phone.local.", 120));
     EXPECT_LT(Clock::now() - started, 60s) << "waited although no query could be sent";
 }

@@ -220,15 +220,18 @@ TEST_F(RemotePairingProbeNetTest, ScanStopsDispatchingButWaitsForProbesInFlight)
     EXPECT_EQ(report.openButSilent.size(), 10u);
     EXPECT_EQ(report.openButSilent.front(), 42000);
 
-    // Stopped by a found port: no more dispatches once it is recorded.
-    FakePorts speaking;
-    speaking.listen(43003, Behaviour::speak);
-    speaking.serve();
+    // Stopped by a found port: no more dispatches once it is recorded. Its neighbours are
+    // silent, so each of them holds a slot for the whole reply time-out while the
+    // speaking port answers at once.
+    FakePorts neighbours;
+    for (std::uint16_t port = 43000; port < 43032; ++port)
+        neighbours.listen(port, port == 43003 ? Behaviour::speak : Behaviour::staySilent);
+    neighbours.serve();
     ended = 0;
-    report = RemotePairingProbe::scanForControlChannel("127.0.0.1", std::nullopt, {43000, 43999}, 19, 0.2, 2,
+    report = RemotePairingProbe::scanForControlChannel("127.0.0.1", std::nullopt, {43000, 43031}, 19, 0.5, 2,
                                                        [&](std::uint16_t) { ++ended; }, [] { return true; });
     EXPECT_EQ(report.remotePairingPort, std::optional<std::uint16_t>(43003));
-    EXPECT_LT(ended, 20);
+    EXPECT_LT(ended, 32);
 }
 
 TEST_F(RemotePairingProbeNetTest, ScanOfARangeEndingAt65535Ends) {

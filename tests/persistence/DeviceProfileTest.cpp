@@ -49,6 +49,19 @@ TEST(DeviceProfileTest, IdJoinsHostAndProvider) {
     EXPECT_EQ(profile.id(), "Phone.local#zerotier");
 }
 
+TEST(DeviceProfileTest, ProviderDisplayNameFallsBackToTailscale) {
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {std::nullopt, "Tailscale"}, {"tailscale", "Tailscale"}, {"zerotier", "ZeroTier"},
+        {"netbird", "Netbird"},      {"manual", "Manual IP"},    {"someday", "Tailscale"},
+    };
+    for (const auto& [provider, shown] : cases) {
+        SCOPED_TRACE(provider.value_or("(none)"));
+        auto profile = DeviceProfile::draft("Phone");
+        profile.providerID = provider;
+        EXPECT_EQ(profile.providerDisplayName(), shown);
+    }
+}
+
 TEST(DeviceProfileTest, EqualityComparesEveryFieldAndTellsAbsentFromFalse) {
     const auto a = DeviceProfile::fromJSON(baseObject());
     auto b = a;

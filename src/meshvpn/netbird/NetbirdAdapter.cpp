@@ -1,0 +1,14 @@
+#include "meshvpn/netbird/NetbirdAdapter.h"
+
+#include <utility>
+
+namespace orvanta {
+
+NetbirdAdapter::NetbirdAdapter(std::optional<std::string> binaryPath) : client(std::move(binaryPath)) {}
+
+NetbirdAdapter::NetbirdAdapter(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults)
+    : client(std::move(binaryPath), std::move(defaults)) {}
+
+bool NetbirdAdapter::isInstalled() const { return ToolLocation::isExecutableFile(client.binaryPath()); }
+
+}  // namespace orvanta

@@ -1,0 +1,57 @@
+#include "meshvpn/tailscale/TailscaleClientError.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace orvanta {
+
+namespace {
+
+// A text value as a quoted literal, so that a message with quotes or line breaks still
+// reads as one value.
+std::string quoted(const std::string& text) {
+    std::string result = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"': result += "\\\""; break;
+        case '\\': result += "\\\\"; break;
+        case '\n': result += "\\n"; break;
+        case '\r': result += "\\r"; break;
+        case '\t': result += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                result += escape;
+            } else {
+                result += c;
+            }
+        }
+    }
+    return result + "\"";
+}
+
+}  // namespace
+
+TailscaleClientError::TailscaleClientError(Kind kind, std::string description)
+    : kind_(kind), description_(std::move(description)) {}
+
+TailscaleClientError TailscaleClientError::processFailed(std::int32_t status, std::string standardError) {
+    TailscaleClientError error(Kind::processFailed, "processFailed(status: " + std::to_string(status) +
+                                                        ", stderr: " + quoted(standardError) + ")");
+    error.status_ = status;
+    error.standardError_ = std::move(standardError);
+    return error;
+}
+
+TailscaleClientError TailscaleClientError::decodingFailed(const std::exception& underlying) {
+    TailscaleClientError error(Kind::decodingFailed, std::string("decodingFailed(") + underlying.what() + ")");
+    error.underlyingError_ = underlying.what();
+    return error;
+}
+
+TailscaleClientError TailscaleClientError::binaryNotFound() {
+    return TailscaleClientError(Kind::binaryNotFound, "binaryNotFound");
+}
+
+}  // namespace orvanta

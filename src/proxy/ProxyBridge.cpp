@@ -1,0 +1,439 @@
+#include "proxy/ProxyBridge.h"
+
+#include "bonjour/DNSServiceProxy.h"
+#include "devicectl/DeviceCtlLister.h"
+#include "network/LocalHostPresenceCheck.h"
+#include "network/RemotePairingProbe.h"
+#include "network/TunnelPortWatcher.h"
+#include "platform/GlobalQueue.h"
+#include "platform/MainQueue.h"
+#include "proxy/PresenceGate.h"
+#include "proxy/ProxyBridgeText.h"
+#include "proxy/RelayBindError.h"
+#include "proxy/TCPRelay.h"
+#include "proxy/UDPRelay.h"
+
+#include <charconv>
+#include <chrono>
+#include <exception>
+#include <limits>
+#include <thread>
+
+namespace orvanta {
+
+namespace {
+
+constexpr double probeTimeout = 3.0;
+constexpr double scanTimeout = 2.0;
+constexpr double userProbeTimeout = 2.0;
+constexpr double listenerTimeout = 2.0;
+
+std::string scanRangeText() {
+    return std::to_string(ProxyBridge::scanRange.lowerBound) + "-" + std::to_string(ProxyBridge::scanRange.upperBound);
+}
+
+}  // namespace
+
+ProxyBridge::ProxyBridge(DeviceProfile profile, LocalIPFunction localIP, ToolPaths tools, ProxyBridgeProbes probes)
+    : dnsProxy_(std::make_unique<DNSServiceProxy>(tools)),
+      deviceCtlLister_(std::make_shared<DeviceCtlLister>(tools)),
+      tunnelPortWatcher_(std::make_shared<TunnelPortWatcher>(tools)),
+      profile_(std::move(profile)),
+      localIP_(std::move(localIP)),
+      probes_(std::move(probes)) {
+    if (!probes_.tunnelState) {
+        // Holds the lister, not the bridge: a start stage never keeps the bridge alive.
+        probes_.tunnelState = [lister = deviceCtlLister_](const std::string& host) { return lister->tunnelState(host); };
+    }
+    if (!probes_.isHostPresent) probes_.isHostPresent = &LocalHostPresenceCheck::isHostCurrentlyPresent;
+    if (!probes_.sleep) {
+        probes_.sleep = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+    }
+    if (!probes_.probe) probes_.probe = &RemotePairingProbe::probe;
+    if (!probes_.scan) {
+        probes_.scan = [](const std::string& host, PortRange range, std::int64_t version, double timeout,
+                          int concurrency, std::function<bool()> shouldContinue) {
+            return RemotePairingProbe::scanForControlChannel(host, std::nullopt, range, version, timeout, concurrency,
+                                                             {}, std::move(shouldContinue));
+        };
+    }
+}
+
+ProxyBridge::~ProxyBridge() {
+    for (const auto& relay : relays_) relay->stop();
+    for (const auto& relay : udpRelays_) relay->stop();
+}
+
+// MARK: - Start sequence
+
+void ProxyBridge::start(bool scanIfPortStale) {
+    stop();
+    setState(ProxyBridgeState::pairing());
+    const std::uint64_t generation = generations_->generation;
+
+    const std::optional<std::string> address = localIP_ ? localIP_() : std::nullopt;
+    if (!address) {
+        setState(ProxyBridgeState::error(ProxyBridgeText::noLocalAddress()));
+        return;
+    }
+
+    StartContext context;
+    context.bridge = weak_from_this();
+    context.generations = generations_;
+    context.probes = probes_;
+    context.profile = profile_;
+    context.providerDisplayName = profile_.providerDisplayName();
+    context.onLog = onLog;
+    context.generation = generation;
+    context.localIP = *address;
+    context.scanIfPortStale = scanIfPortStale;
+    GlobalQueue::userInitiated().async([context = std::move(context)] { runStartStage(context); });
+}
+
+void ProxyBridge::StartContext::log(const std::string& line) const {
+    if (onLog && !bridge.expired()) onLog(profile.displayName + ": " + line);
+}
+
+// On a global-queue thread: blocks through the gate's sleeps, the probe and the scan.
+void ProxyBridge::runStartStage(const StartContext& context) {
+    if (context.bridge.expired()) return;
+    const DeviceProfile& profile = context.profile;
+
+    const PresenceGate::Outcome gate =
+        PresenceGate::run(profile.bonjourHost, {context.probes.tunnelState, context.probes.isHostPresent,
+                                                context.probes.sleep});
+    if (!gate.passed) {
+        finish(context.bridge, context.generation,
+               ProxyBridgeState::error(ProxyBridgeText::stillLive(profile.bonjourHost, gate.detail)));
+        return;
+    }
+    if (context.bridge.expired()) return;
+
+    const std::uint16_t port = profile.remotePairingPort;
+    const RemotePairingProbeResult probe = context.probes.probe(
+        profile.providerIP, port, wireProtocolVersion(profile.txtRecord), probeTimeout, probeTimeout);
+    if (probe == RemotePairingProbeResult::speaksRemotePairing) {
+        finishStart(context.bridge, context.generation, context.localIP, port);
+        return;
+    }
+    context.log(profile.providerIP + ":" + std::to_string(port) + " did not respond to RemotePairing (" +
+                ProxyBridgeText::probeReason(probe) + ").");
+
+    if (context.scanIfPortStale) {
+        scanAndStart(context);
+    } else {
+        finish(context.bridge, context.generation,
+               ProxyBridgeState::error(
+                   ProxyBridgeText::unreachable(profile.providerIP, port, probe, context.providerDisplayName)));
+    }
+}
+
+void ProxyBridge::scanAndStart(const StartContext& context) {
+    const DeviceProfile& profile = context.profile;
+    context.log("scanning device's current RemotePairing port (" + scanRangeText() + ")\u2026");
+
+    const std::uint64_t scanGeneration = context.generations->scanGeneration;
+    auto shouldContinue = [bridge = context.bridge, generations = context.generations, scanGeneration,
+                           generation = context.generation] {
+        return !bridge.expired() && generations->scanGeneration == scanGeneration &&
+               generations->generation == generation;
+    };
+    const RemotePairingScanReport report =
+        context.probes.scan(profile.providerIP, scanRange, wireProtocolVersion(profile.txtRecord), scanTimeout,
+                            scanConcurrency, std::move(shouldContinue));
+
+    if (report.remotePairingPort) {
+        const std::uint16_t port = *report.remotePairingPort;
+        context.log("new port found \u2192 " + std::to_string(port) + " (profile updated)");
+        // Posted before finishStart, so the owner saves the port before the relays open.
+        MainQueue::post([bridge = context.bridge, generation = context.generation, port] {
+            const auto self = bridge.lock();
+            if (self && self->generations_->generation == generation && self->onDiscoveredPort) {
+                self->onDiscoveredPort(port);
+            }
+        });
+        finishStart(context.bridge, context.generation, context.localIP, port);
+        return;
+    }
+    finish(context.bridge, context.generation,
+           ProxyBridgeState::error(
+               ProxyBridgeText::scanFailed(profile.providerIP, context.providerDisplayName, report.openButSilent)));
+}
+
+void ProxyBridge::finish(const std::weak_ptr<ProxyBridge>& bridge, std::uint64_t generation, ProxyBridgeState state) {
+    MainQueue::post([bridge, generation, state = std::move(state)] {
+        const auto self = bridge.lock();
+        if (self && self->generations_->generation == generation) self->setState(state);
+    });
+}
+
+void ProxyBridge::finishStart(const std::weak_ptr<ProxyBridge>& bridge, std::uint64_t generation,
+                              std::string localIP, std::uint16_t devicePort) {
+    MainQueue::post([bridge, generation, localIP = std::move(localIP), devicePort] {
+        const auto self = bridge.lock();
+        if (self && self->generations_->generation == generation) self->performStart(localIP, devicePort);
+    });
+}
+
+// MARK: - The user's port scan
+
+void ProxyBridge::discoverDevicePort(std::function<void(const RemotePairingScanReport&)> completion) {
+    const std::uint64_t scanGeneration = ++generations_->scanGeneration;
+    log("port scan started (" + profile_.providerIP + ")");
+
+    GlobalQueue::userInitiated().async([bridge = weak_from_this(), generations = generations_, probes = probes_,
+                                        host = profile_.providerIP, port = profile_.remotePairingPort,
+                                        version = wireProtocolVersion(profile_.txtRecord), scanGeneration,
+                                        completion = std::move(completion)] {
+        RemotePairingScanReport report;
+        if (probes.probe(host, port, version, userProbeTimeout, userProbeTimeout) ==
+            RemotePairingProbeResult::speaksRemotePairing) {
+            report.remotePairingPort = port;
+        } else {
+            report = probes.scan(host, scanRange, version, scanTimeout, scanConcurrency,
+                                 [bridge, generations, scanGeneration] {
+                                     return !bridge.expired() && generations->scanGeneration == scanGeneration;
+                                 });
+        }
+        MainQueue::post([bridge, report = std::move(report), completion] {
+            if (report.remotePairingPort) {
+                if (const auto self = bridge.lock(); self && self->onDiscoveredPort) {
+                    self->onDiscoveredPort(*report.remotePairingPort);
+                }
+            }
+            if (completion) completion(report);
+        });
+    });
+}
+
+// MARK: - Stop
+
+void ProxyBridge::stop() {
+    ++generations_->generation;
+    ++generations_->scanGeneration;
+    for (const auto& relay : relays_) relay->stop();
+    for (const auto& relay : udpRelays_) relay->stop();
+    relays_.clear();
+    udpRelays_.clear();
+    coveredPorts_.clear();
+    tunnelPortWatcher_->onPort = std::function<void(std::uint16_t)>{};
+    tunnelPortWatcher_->stop();
+    dnsProxy_->stop();  // waits for dns-sd to exit
+    if (state_ != ProxyBridgeState::idle()) setState(ProxyBridgeState::idle());
+}
+
+// MARK: - Relay set-up
+
+ProxyBridge::PairingRelays ProxyBridge::bindPairingRelays(const std::string& localIP, const std::string& remoteHost,
+                                                          std::uint16_t remotePort, int maxAttempts,
+                                                          const std::string& displayName,
+                                                          const std::function<void(const std::string&)>& onLog,
+                                                          const PairingFailureHandler& onFailure) {
+    auto log = [&](const std::string& line) {
+        if (onLog) onLog(displayName + ": " + line);
+    };
+    std::exception_ptr lastError = std::make_exception_ptr(RelayBindError(RelayBindError::Code::timedOut));
+
+    for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(std::max(maxAttempts, 0)) && remotePort + k <= 65535;
+         ++k) {
+        const auto localPort = static_cast<std::uint16_t>(remotePort + k);
+        // Reports count only once the pair is up: a listener given up on here is not a failure.
+        const auto armed = std::make_shared<std::atomic<bool>>(false);
+        auto failureHandler = [armed, onFailure, localPort](const char* transport) {
+            return [armed, onFailure, localPort, transport](const std::error_code& error) {
+                if (*armed && onFailure) onFailure(localPort, transport, error);
+            };
+        };
+
+        auto tcp = std::make_shared<TCPRelay>(localIP, localPort, remoteHost, remotePort);
+        tcp->onError = failureHandler("TCP");
+        try {
+            tcp->startBlocking(listenerTimeout);
+        } catch (const std::exception& error) {
+            lastError = std::current_exception();
+            if (k != 0) {
+                log("local port " + std::to_string(localPort) + " unavailable for TCP (" + plainDescription(error) +
+                    "), trying next\u2026");
+            }
+            continue;
+        }
+
+        auto udp = std::make_shared<UDPRelay>(localIP, localPort, remoteHost, remotePort);
+        udp->onError = failureHandler("UDP");
+        try {
+            udp->startBlocking(listenerTimeout);
+        } catch (const std::exception& error) {
+            tcp->stop();
+            lastError = std::current_exception();
+            log("local port " + std::to_string(localPort) + " usable for TCP but not UDP (" +
+                plainDescription(error) + "), trying next\u2026");
+            continue;
+        }
+
+        if (k != 0) {
+            log("local port " + std::to_string(remotePort) + " was unavailable on this Mac \u2014 relaying the "
+                "RemotePairing control channel on " + std::to_string(localPort) + " instead.");
+        }
+        *armed = true;
+        return {localPort, std::move(tcp), std::move(udp)};
+    }
+    std::rethrow_exception(lastError);
+}
+
+void ProxyBridge::performStart(const std::string& localIP, std::uint16_t devicePort) {
+    const std::uint64_t generation = generations_->generation;
+    const DeviceProfile& profile = profile_;
+
+    std::vector<std::shared_ptr<TCPRelay>> tcpRelays;
+    std::vector<std::shared_ptr<UDPRelay>> udpRelays;
+    std::set<std::uint16_t> covered{devicePort};
+    try {
+        const std::weak_ptr<ProxyBridge> weak = weak_from_this();
+        PairingRelays pairing = bindPairingRelays(
+            localIP, profile.providerIP, devicePort, pairingBindAttempts, profile.displayName, onLog,
+            [weak, generation](std::uint16_t port, const std::string& transport, const std::error_code& error) {
+                MainQueue::post([weak, generation, port, transport, error] {
+                    if (const auto self = weak.lock()) {
+                        self->handleCriticalRelayFailure(port, transport, error, generation);
+                    }
+                });
+            });
+        tcpRelays.push_back(pairing.tcp);
+        udpRelays.push_back(pairing.udp);
+
+        dnsProxy_->registerProxyRecord(profile.bonjourName, profile.serviceType, "local", pairing.localPort,
+                                       profile.bonjourHost, localIP, "en0", profile.txtRecord);
+
+        auto rangeFailure = [weak, generation, name = profile.displayName, log = onLog](std::uint16_t port,
+                                                                                       const char* transport) {
+            return [weak, generation, name, log, port, transport](const std::error_code& error) {
+                if (weak.expired()) return;
+                if (log) {
+                    log(name + ": tunnel-range " + transport + " relay on port " + std::to_string(port) +
+                        " failed: " + error.message());
+                }
+                MainQueue::post([weak, generation, port] {
+                    const auto self = weak.lock();
+                    if (self && self->generations_->generation == generation) self->coveredPorts_.erase(port);
+                });
+            };
+        };
+        for (std::uint32_t p = profile.tunnelPortRangeStart; p <= profile.tunnelPortRangeEnd; ++p) {
+            const auto port = static_cast<std::uint16_t>(p);
+            // Port 0 is no device port: a listener there would take any free port.
+            if (port == devicePort || port == 0) continue;
+            auto tcp = std::make_shared<TCPRelay>(localIP, port, profile.providerIP, port);
+            tcp->onError = rangeFailure(port, "TCP");
+            tcpRelays.push_back(tcp);
+            tcp->start();
+            auto udp = std::make_shared<UDPRelay>(localIP, port, profile.providerIP, port);
+            udp->onError = rangeFailure(port, "UDP");
+            udpRelays.push_back(udp);
+            udp->start();
+            covered.insert(port);
+        }
+
+        relays_ = std::move(tcpRelays);
+        udpRelays_ = std::move(udpRelays);
+        coveredPorts_ = std::move(covered);
+        std::string line = "port " + std::to_string(devicePort);
+        if (pairing.localPort != devicePort) line += " (relayed locally on " + std::to_string(pairing.localPort) + ")";
+        log(line + " verified, " + std::to_string(relays_.size()) + " TCP + " + std::to_string(udpRelays_.size()) +
+            " UDP relay open");
+        setState(ProxyBridgeState::active());
+
+        tunnelPortWatcher_->onPort = [weak, generation, localIP](std::uint16_t port) {
+            MainQueue::post([weak, generation, localIP, port] {
+                if (const auto self = weak.lock()) self->handleDiscoveredTunnelPort(port, generation, localIP);
+            });
+        };
+        tunnelPortWatcher_->start();
+    } catch (const std::exception& error) {
+        for (const auto& relay : tcpRelays) relay->stop();
+        for (const auto& relay : udpRelays) relay->stop();
+        setState(ProxyBridgeState::error(plainDescription(error)));
+    }
+}
+
+void ProxyBridge::handleCriticalRelayFailure(std::uint16_t port, const std::string& transport,
+                                             const std::error_code& error, std::uint64_t generation) {
+    // A report from before a stop or restart is about relays that are gone.
+    if (generations_->generation != generation) return;
+    const std::string text = ProxyBridgeText::controlChannelFailed(transport, port, error.message());
+    log(text);
+    setState(ProxyBridgeState::error(text));
+}
+
+void ProxyBridge::handleDiscoveredTunnelPort(std::uint16_t port, std::uint64_t generation,
+                                             const std::string& localIP) {
+    if (generations_->generation != generation || state_ != ProxyBridgeState::active() || port == 0 ||
+        coveredPorts_.contains(port)) {
+        return;
+    }
+    const std::string portText = std::to_string(port);
+    auto failureLog = [weak = weak_from_this(), name = profile_.displayName, log = onLog,
+                       portText](const char* transport) {
+        return [weak, name, log, portText, transport](const std::error_code& error) {
+            if (log && !weak.expired()) {
+                log(name + ": discovered-port " + transport + " relay on " + portText + " failed: " + error.message());
+            }
+        };
+    };
+    std::shared_ptr<TCPRelay> tcp;
+    try {
+        tcp = std::make_shared<TCPRelay>(localIP, port, profile_.providerIP, port);
+        tcp->onError = failureLog("TCP");
+        tcp->start();
+        auto udp = std::make_shared<UDPRelay>(localIP, port, profile_.providerIP, port);
+        udp->onError = failureLog("UDP");
+        udp->start();
+        relays_.push_back(std::move(tcp));
+        udpRelays_.push_back(std::move(udp));
+        coveredPorts_.insert(port);
+        log("live tunnel port " + portText + " discovered, relay open");
+    } catch (const std::exception& error) {
+        if (tcp) tcp->stop();
+        log("failed to open relay for discovered tunnel port " + portText + ": " + plainDescription(error));
+    }
+}
+
+// MARK: - Helpers
+
+void ProxyBridge::setState(ProxyBridgeState state) {
+    state_ = std::move(state);
+    if (onStateChanged) onStateChanged(state_);
+}
+
+void ProxyBridge::log(const std::string& line) const {
+    if (onLog) onLog(profile_.displayName + ": " + line);
+}
+
+std::string ProxyBridge::unreachableMessage(const DeviceProfile& profile, std::uint16_t port,
+                                            RemotePairingProbeResult probe) {
+    return ProxyBridgeText::unreachable(profile.providerIP, port, probe, profile.providerDisplayName());
+}
+
+std::int64_t ProxyBridge::wireProtocolVersion(const std::map<std::string, std::string>& txtRecord) {
+    constexpr std::int64_t fallback = 19;
+    const auto found = txtRecord.find("ver");
+    if (found == txtRecord.end()) return fallback;
+    std::string_view text = found->second;
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return fallback;
+    const std::string digits = (negative ? "-" : "") + std::string(text);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return fallback;
+    return value;
+}
+
+std::string ProxyBridge::plainDescription(const std::exception& error) {
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) return system->code().message();
+    return error.what();
+}
+
+}  // namespace orvanta

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "network/RemotePairingProbeResult.h"
+#include "network/RemotePairingScanReport.h"
+#include "persistence/DeviceProfile.h"
+#include "platform/ToolPaths.h"
+#include "proxy/ProxyBridgeProbes.h"
+#include "proxy/ProxyBridgeState.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace orvanta {
+
+class DNSServiceProxy;
+class DeviceCtlLister;
+class TCPRelay;
+class TunnelPortWatcher;
+class UDPRelay;
+
+// Makes one stored phone, reachable at its mesh-VPN address, look local: checks that the
+// phone has left the local network, finds its RemotePairing port, relays TCP and UDP from
+// this machine's en0 address to it, re-advertises its service there and follows the tunnel
+// ports the RemotePairing daemon reports.
+//
+// Owned through std::shared_ptr (std::make_shared); lives on the main queue. Every callback
+// it hands to a queue or a thread holds it weakly, and nothing but the main queue ever holds
+// it strongly, so its last release (which ends processes) runs on the main queue.
+class ProxyBridge : public std::enable_shared_from_this<ProxyBridge> {
+public:
+    using LocalIPFunction = std::function<std::optional<std::string>()>;
+
+    // The bound control-channel pair.
+    struct PairingRelays {
+        std::uint16_t localPort = 0;
+        std::shared_ptr<TCPRelay> tcp;
+        std::shared_ptr<UDPRelay> udp;
+    };
+    // Told a control-channel relay's failure after it is up: local port, "TCP" or "UDP", error.
+    using PairingFailureHandler =
+        std::function<void(std::uint16_t localPort, const std::string& transport, const std::error_code& error)>;
+
+    // Nothing starts. localIP gives this machine's current en0 IPv4 address.
+    ProxyBridge(DeviceProfile profile, LocalIPFunction localIP, ToolPaths tools = {}, ProxyBridgeProbes probes = {});
+    // Stops the relays quietly; the registration and the watcher end their processes as
+    // they go. The owner calls stop() first.
+    ~ProxyBridge();
+    ProxyBridge(const ProxyBridge&) = delete;
+    ProxyBridge& operator=(const ProxyBridge&) = delete;
+
+    // Main queue. Stops what runs, reports pairing, then checks presence, probes the stored
+    // port (scanning when it is stale and scanIfPortStale) on the global queue, and opens
+    // the relays back on the main queue.
+    void start(bool scanIfPortStale);
+    // Main queue. Ends everything; waits for the registration's dns-sd to exit. Reports idle
+    // unless idle already. Every port is free again when it returns.
+    void stop();
+    // Main queue. The user's port scan: the stored port first, else the full range. Ends
+    // any running scan of this bridge; completion runs on the main queue, also when the
+    // bridge is gone by then.
+    void discoverDevicePort(std::function<void(const RemotePairingScanReport&)> completion);
+
+    const ProxyBridgeState& state() const noexcept { return state_; }
+    const DeviceProfile& profile() const noexcept { return profile_; }
+    const std::vector<std::shared_ptr<TCPRelay>>& relays() const noexcept { return relays_; }
+    const std::vector<std::shared_ptr<UDPRelay>>& udpRelays() const noexcept { return udpRelays_; }
+    const std::set<std::uint16_t>& coveredPorts() const noexcept { return coveredPorts_; }
+
+    // Set once, right after construction.
+    std::function<void(const ProxyBridgeState&)> onStateChanged;  // main queue
+    std::function<void(std::uint16_t)> onDiscoveredPort;          // main queue
+    std::function<void(const std::string&)> onLog;                // any thread
+
+    static std::string unreachableMessage(const DeviceProfile& profile, std::uint16_t port,
+                                          RemotePairingProbeResult probe);
+    // The TXT "ver" value as a decimal integer, else 19.
+    static std::int64_t wireProtocolVersion(const std::map<std::string, std::string>& txtRecord);
+
+    // Main queue; blocks up to 2 s per listener. Binds a TCP and a UDP relay on the same
+    // local port, the remote port first, else the next ports above it (maxAttempts in all,
+    // never past 65535). Throws the last listener error. onFailure, when set, is told the
+    // pair's later failures.
+    static PairingRelays bindPairingRelays(const std::string& localIP, const std::string& remoteHost,
+                                           std::uint16_t remotePort, int maxAttempts, const std::string& displayName,
+                                           const std::function<void(const std::string&)>& onLog,
+                                           const PairingFailureHandler& onFailure = {});
+
+    // The plain description of an error: a system_error's message without its context.
+    static std::string plainDescription(const std::exception& error);
+
+    static constexpr PortRange scanRange{49152, 65535};
+    static constexpr int scanConcurrency = 96;
+    static constexpr int pairingBindAttempts = 32;
+
+private:
+    friend struct ProxyBridgeTestAccess;
+
+    // Read by scanning threads while the main queue changes them; shared so that a
+    // scan's shouldContinue never needs the bridge itself.
+    struct Generations {
+        std::atomic<std::uint64_t> generation{0};      // counts stop()
+        std::atomic<std::uint64_t> scanGeneration{0};  // counts stop() and user scans
+    };
+
+    // What the background stage of one start needs, copied so that it never touches the bridge.
+    struct StartContext {
+        std::weak_ptr<ProxyBridge> bridge;
+        std::shared_ptr<Generations> generations;
+        ProxyBridgeProbes probes;
+        DeviceProfile profile;
+        std::string providerDisplayName;
+        std::function<void(const std::string&)> onLog;
+        std::uint64_t generation = 0;
+        std::string localIP;
+        bool scanIfPortStale = false;
+
+        void log(const std::string& line) const;
+    };
+
+    static void runStartStage(const StartContext& context);
+    static void scanAndStart(const StartContext& context);
+    static void finish(const std::weak_ptr<ProxyBridge>& bridge, std::uint64_t generation, ProxyBridgeState state);
+    static void finishStart(const std::weak_ptr<ProxyBridge>& bridge, std::uint64_t generation, std::string localIP,
+                            std::uint16_t devicePort);
+
+    void performStart(const std::string& localIP, std::uint16_t devicePort);
+    void handleCriticalRelayFailure(std::uint16_t port, const std::string& transport, const std::error_code& error,
+                                    std::uint64_t generation);
+    void handleDiscoveredTunnelPort(std::uint16_t port, std::uint64_t generation, const std::string& localIP);
+    void setState(ProxyBridgeState state);
+    void log(const std::string& line) const;
+
+    std::unique_ptr<DNSServiceProxy> dnsProxy_;
+    std::shared_ptr<DeviceCtlLister> deviceCtlLister_;
+    std::shared_ptr<TunnelPortWatcher> tunnelPortWatcher_;
+    std::vector<std::shared_ptr<TCPRelay>> relays_;
+    std::vector<std::shared_ptr<UDPRelay>> udpRelays_;
+    std::set<std::uint16_t> coveredPorts_;
+    ProxyBridgeState state_ = ProxyBridgeState::idle();
+    const DeviceProfile profile_;
+    const LocalIPFunction localIP_;
+    const std::shared_ptr<Generations> generations_ = std::make_shared<Generations>();
+    ProxyBridgeProbes probes_;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,464 @@
+#include "proxy/ProxyBridge.h"
+
+#include "netsupport/PrivateNetwork.h"
+#include "proxy/TCPRelay.h"
+#include "proxy/UDPRelay.h"
+#include "support/TestSupport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace orvanta {
+
+// Drives the watcher's report path with a chosen generation.
+struct ProxyBridgeTestAccess {
+    static std::uint64_t generation(const ProxyBridge& bridge) { return bridge.generations_->generation; }
+    static void report(ProxyBridge& bridge, std::uint16_t port, std::uint64_t generation) {
+        bridge.handleDiscoveredTunnelPort(port, generation, "192.0.2.10");
+    }
+};
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kMac = "192.0.2.10";
+constexpr const char* kPhone = "198.51.100.7";
+
+sockaddr_in endpoint(const std::string& ip, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    inet_pton(AF_INET, ip.c_str(), &address.sin_addr);
+    return address;
+}
+
+// A socket bound to ip:port, or -1 with errno.
+int bound(int type, const std::string& ip, std::uint16_t port) {
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = endpoint(ip, port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        (type == SOCK_STREAM && ::listen(fd, 64) != 0)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+bool canBind(const std::string& ip, std::uint16_t port) {
+    const int tcp = bound(SOCK_STREAM, ip, port);
+    const int udp = bound(SOCK_DGRAM, ip, port);
+    if (tcp >= 0) ::close(tcp);
+    if (udp >= 0) ::close(udp);
+    return tcp >= 0 && udp >= 0;
+}
+
+void setTimeout(int fd, std::chrono::milliseconds timeout) {
+    timeval tv{static_cast<time_t>(timeout.count() / 1000), static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+// Sends the payload to ip:port over TCP and reads as many bytes back.
+std::string tcpRoundTrip(const std::string& ip, std::uint16_t port, const std::string& payload) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    setTimeout(fd, 5s);
+    const sockaddr_in address = endpoint(ip, port);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, payload.data(), payload.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(payload.size())) {
+        char buffer[4096];
+        while (reply.size() < payload.size()) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            reply.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return reply;
+}
+
+// One datagram to ip:port and its echo; a few tries, as the first may race the relay's flow set-up.
+std::string udpRoundTrip(const std::string& ip, std::uint16_t port, const std::string& payload) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    setTimeout(fd, 1s);
+    const sockaddr_in address = endpoint(ip, port);
+    std::string reply;
+    for (int attempt = 0; attempt < 5 && reply.empty(); ++attempt) {
+        ::sendto(fd, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        char buffer[2048];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) reply.assign(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return reply;
+}
+
+// The phone at its mesh-VPN address: TCP and UDP echo on each of its ports. An echo is
+// also a RemotePairing answer, as the probe only waits for a first byte back.
+class FakePhone {
+public:
+    explicit FakePhone(const std::vector<std::uint16_t>& ports) {
+        if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+        for (const auto port : ports) {
+            const int tcp = bound(SOCK_STREAM, kPhone, port);
+            const int udp = bound(SOCK_DGRAM, kPhone, port);
+            if (tcp < 0 || udp < 0) throw std::system_error(errno, std::generic_category(), "fake phone bind");
+            listeners_.push_back(tcp);
+            datagrams_.push_back(udp);
+        }
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakePhone() {
+        ::write(wake_[1], "x", 1);
+        thread_.join();
+        for (const int fd : listeners_) ::close(fd);
+        for (const int fd : datagrams_) ::close(fd);
+        for (const int fd : connections_) ::close(fd);
+        ::close(wake_[0]);
+        ::close(wake_[1]);
+    }
+
+private:
+    void serve() {
+        for (;;) {
+            std::vector<pollfd> fds{{wake_[0], POLLIN, 0}};
+            for (const int fd : listeners_) fds.push_back({fd, POLLIN, 0});
+            for (const int fd : datagrams_) fds.push_back({fd, POLLIN, 0});
+            for (const int fd : connections_) fds.push_back({fd, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+            if (fds[0].revents) return;
+            std::vector<int> closed;
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                if (!fds[i].revents) continue;
+                const int fd = fds[i].fd;
+                if (std::find(listeners_.begin(), listeners_.end(), fd) != listeners_.end()) {
+                    const int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (connection >= 0) connections_.push_back(connection);
+                } else if (std::find(datagrams_.begin(), datagrams_.end(), fd) != datagrams_.end()) {
+                    char buffer[2048];
+                    sockaddr_in from{};
+                    socklen_t length = sizeof from;
+                    const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+                    if (n > 0) ::sendto(fd, buffer, n, 0, reinterpret_cast<sockaddr*>(&from), length);
+                } else {
+                    char buffer[4096];
+                    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                    if (n <= 0 || ::send(fd, buffer, n, MSG_NOSIGNAL) != n) closed.push_back(fd);
+                }
+            }
+            for (const int fd : closed) {
+                ::close(fd);
+                connections_.erase(std::find(connections_.begin(), connections_.end(), fd));
+            }
+        }
+    }
+
+    int wake_[2];
+    std::vector<int> listeners_;
+    std::vector<int> datagrams_;
+    std::vector<int> connections_;  // serving thread only
+    std::thread thread_;
+};
+
+// pid, then the arguments, each ended by NUL: the record of the dns-sd and log stand-ins.
+std::vector<std::string> readRecord(const std::filesystem::path& path) {
+    std::vector<std::string> fields;
+    std::ifstream in(path, std::ios::binary);
+    std::string field;
+    while (std::getline(in, field, '\0')) fields.push_back(field);
+    return fields;
+}
+
+bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+class ProxyBridgeNetTest : public test::MainQueueTest {
+protected:
+    void SetUp() override {
+        if (!test::isolated()) GTEST_SKIP() << test::isolationError();
+        test::MainQueueTest::SetUp();
+        test::addEn0(std::string(kMac) + "/24");
+        ASSERT_EQ(test::run("/usr/sbin/ip", {"addr", "add", std::string(kPhone) + "/32", "dev", "lo"}), 0);
+        test::raiseOpenFilesLimit();
+
+        std::ofstream(dir / "ps.txt").close();
+        std::ofstream(dir / "log.txt") << "2025-03-14 09:26:53.402 Df remotepairingd[412:2f1c] Got tunnel endpoint: "
+                                          "'[fd7a:115c::4]:20110'\n";
+        ::setenv("ORVANTA_PS_LISTING", (dir / "ps.txt").c_str(), 1);
+        ::setenv("ORVANTA_DNSSD_PROXY_RECORD", (dir / "dns-sd").c_str(), 1);
+        ::setenv("ORVANTA_LOG_STREAM_RECORD", (dir / "log-stream").c_str(), 1);
+        ::setenv("ORVANTA_LOG_STREAM_OUTPUT", (dir / "log.txt").c_str(), 1);
+        ::setenv("ORVANTA_XCRUN_FIXTURE", test::fixturePath("bridge/devicectl-unavailable.json").c_str(), 1);
+    }
+
+    void TearDown() override {
+        if (bridge) bridge->stop();
+        bridge.reset();
+        test::MainQueueTest::TearDown();
+    }
+
+    ToolPaths tools() const {
+        ToolPaths paths;
+        paths.dnsSd = test::toolPath("dns-sd-proxy");
+        paths.log = test::toolPath("log-stream");
+        paths.ps = test::toolPath("ps-listing");
+        paths.xcrun = test::toolPath("xcrun");
+        return paths;
+    }
+
+    static DeviceProfile profile(std::uint16_t port, std::uint16_t rangeStart, std::uint16_t rangeEnd) {
+        DeviceProfile p = DeviceProfile::draft("Test iPhone");
+        p.bonjourName = "Test iPhone";
+        p.bonjourHost = "Test-iPhone.local.";
+        p.providerID = "manual";
+        p.providerIP = kPhone;
+        p.remotePairingPort = port;
+        p.tunnelPortRangeStart = rangeStart;
+        p.tunnelPortRangeEnd = rangeEnd;
+        p.txtRecord = {{"ver", "20"}, {"identifier", "ABC"}};
+        return p;
+    }
+
+    // A bridge whose phone is taken as remote and as answering on its stored port, so the
+    // relay set-up runs without a phone behind it.
+    void makeAnsweringBridge(DeviceProfile p, ToolPaths paths) {
+        ProxyBridgeProbes probes;
+        probes.tunnelState = [](const std::string&) { return std::optional<std::string>("unavailable"); };
+        probes.probe = [](const std::string&, std::uint16_t, std::int64_t, double, double) {
+            return RemotePairingProbeResult::speaksRemotePairing;
+        };
+        makeBridge(std::move(p), paths, probes);
+    }
+
+    void makeBridge(DeviceProfile p, ToolPaths paths, ProxyBridgeProbes probes = {}) {
+        bridge = std::make_shared<ProxyBridge>(
+            std::move(p), [] { return std::optional<std::string>(kMac); }, paths, std::move(probes));
+        bridge->onStateChanged = [this](const ProxyBridgeState& state) {
+            states.push_back(state);
+            events.push_back("state:" + toString(state));
+        };
+        bridge->onDiscoveredPort = [this](std::uint16_t port) { events.push_back("discovered:" + std::to_string(port)); };
+        bridge->onLog = [this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            logs.push_back(line);
+        };
+    }
+
+    bool startAndSettle(bool scan = true) {
+        bridge->start(scan);
+        return runUntil([&] { return bridge->state() != ProxyBridgeState::pairing(); }, 20s);
+    }
+
+    bool hasLog(const std::string& line) {
+        std::lock_guard lock(logMutex);
+        return std::find(logs.begin(), logs.end(), line) != logs.end();
+    }
+    bool hasLogContaining(const std::string& piece) {
+        std::lock_guard lock(logMutex);
+        for (const auto& line : logs)
+            if (line.find(piece) != std::string::npos) return true;
+        return false;
+    }
+
+    std::vector<std::string> registration() {
+        EXPECT_TRUE(runUntil([&] { return std::filesystem::exists(dir / "dns-sd"); }));
+        return readRecord(dir / "dns-sd");
+    }
+
+    test::TemporaryDirectory dir;
+    std::shared_ptr<ProxyBridge> bridge;
+    std::vector<ProxyBridgeState> states;
+    std::vector<std::string> events;
+    std::mutex logMutex;
+    std::vector<std::string> logs;
+};
+
+std::vector<std::string> expectedRegistration(const std::string& port) {
+    return {"-i", "en0", "-P", "Test iPhone", "_remotepairing._tcp", "local", port, "Test-iPhone.local.", kMac,
+            "identifier=ABC", "ver=20"};
+}
+
+TEST_F(ProxyBridgeNetTest, BridgesThePhoneEndToEnd) {
+    FakePhone phone({20000, 20100, 20103, 20110});
+    makeBridge(profile(20000, 20100, 20103), tools());
+    ASSERT_TRUE(startAndSettle());
+    ASSERT_EQ(states, (std::vector<ProxyBridgeState>{ProxyBridgeState::pairing(), ProxyBridgeState::active()}));
+    EXPECT_TRUE(hasLog("Test iPhone: port 20000 verified, 5 TCP + 5 UDP relay open"));
+
+    // Control channel and tunnel range, both transports, through the relays on en0.
+    EXPECT_EQ(tcpRoundTrip(kMac, 20000, "hello control"), "hello control");
+    EXPECT_EQ(udpRoundTrip(kMac, 20000, "datagram control"), "datagram control");
+    EXPECT_EQ(tcpRoundTrip(kMac, 20103, "tunnel bytes"), "tunnel bytes");
+    EXPECT_EQ(udpRoundTrip(kMac, 20100, "tunnel datagram"), "tunnel datagram");
+
+    const std::vector<std::string> record = registration();
+    ASSERT_FALSE(record.empty());
+    EXPECT_EQ(std::vector<std::string>(record.begin() + 1, record.end()), expectedRegistration("20000"));
+
+    // The watcher's port, outside the range, gets relays of its own.
+    ASSERT_TRUE(runUntil([&] { return bridge->coveredPorts().contains(20110); }, 10s));
+    EXPECT_TRUE(hasLog("Test iPhone: live tunnel port 20110 discovered, relay open"));
+    EXPECT_EQ(tcpRoundTrip(kMac, 20110, "live tunnel"), "live tunnel");
+    const std::vector<std::string> logRecord = readRecord(dir / "log-stream");
+    ASSERT_FALSE(logRecord.empty());
+
+    bridge->stop();
+    EXPECT_EQ(states.back(), ProxyBridgeState::idle());
+    EXPECT_TRUE(bridge->relays().empty());
+    EXPECT_TRUE(processGone(std::stoi(record[0])));  // stop() waited for dns-sd
+    EXPECT_TRUE(runUntil([&] { return processGone(std::stoi(logRecord[0])); }));
+    for (const std::uint16_t port : {20000, 20100, 20101, 20102, 20103, 20110})
+        EXPECT_TRUE(canBind(kMac, port)) << port;
+
+    // A restart binds the same ports again at once.
+    std::filesystem::remove(dir / "dns-sd");
+    ASSERT_TRUE(startAndSettle());
+    EXPECT_EQ(bridge->state(), ProxyBridgeState::active());
+    EXPECT_EQ(tcpRoundTrip(kMac, 20000, "again"), "again");
+}
+
+TEST_F(ProxyBridgeNetTest, ScansForAMovedPortBeforeGoingActive) {
+    FakePhone phone({49300, 20100});
+    makeBridge(profile(20000, 20100, 20101), tools());
+    ASSERT_TRUE(startAndSettle(true));
+    ASSERT_EQ(bridge->state(), ProxyBridgeState::active()) << toString(bridge->state());
+    EXPECT_EQ(events, (std::vector<std::string>{"state:pairing", "discovered:49300", "state:active"}));
+    EXPECT_TRUE(hasLog("Test iPhone: 198.51.100.7:20000 did not respond to RemotePairing (connection refused, port "
+                       "closed)."));
+    EXPECT_TRUE(hasLog("Test iPhone: new port found \u2192 49300 (profile updated)"));
+    EXPECT_TRUE(hasLog("Test iPhone: port 49300 verified, 3 TCP + 3 UDP relay open"));
+    EXPECT_EQ(tcpRoundTrip(kMac, 49300, "moved"), "moved");
+    const std::vector<std::string> record = registration();
+    ASSERT_FALSE(record.empty());
+    EXPECT_EQ(std::vector<std::string>(record.begin() + 1, record.end()), expectedRegistration("49300"));
+}
+
+TEST_F(ProxyBridgeNetTest, BusyTcpPortMovesTheControlChannelUp) {
+    const int busy = bound(SOCK_STREAM, kMac, 20000);
+    ASSERT_GE(busy, 0);
+    makeAnsweringBridge(profile(20000, 20100, 20103), tools());
+    ASSERT_TRUE(startAndSettle());
+    ::close(busy);
+    ASSERT_EQ(bridge->state(), ProxyBridgeState::active()) << toString(bridge->state());
+    EXPECT_FALSE(hasLogContaining("local port 20000 unavailable for TCP"));
+    EXPECT_TRUE(hasLog("Test iPhone: local port 20000 was unavailable on this Mac \u2014 relaying the RemotePairing "
+                       "control channel on 20001 instead."));
+    EXPECT_TRUE(hasLog("Test iPhone: port 20000 (relayed locally on 20001) verified, 5 TCP + 5 UDP relay open"));
+    const std::vector<std::string> record = registration();
+    ASSERT_FALSE(record.empty());
+    EXPECT_EQ(record[7], "20001");
+}
+
+TEST_F(ProxyBridgeNetTest, BusyUdpPortIsLoggedAlreadyForTheDevicePort) {
+    const int busy = bound(SOCK_DGRAM, kMac, 20000);
+    ASSERT_GE(busy, 0);
+    makeAnsweringBridge(profile(20000, 20100, 20099), tools());
+    ASSERT_TRUE(startAndSettle());
+    ASSERT_EQ(bridge->state(), ProxyBridgeState::active()) << toString(bridge->state());
+    EXPECT_TRUE(hasLog("Test iPhone: local port 20000 usable for TCP but not UDP (Address already in use), trying "
+                       "next\u2026"));
+    // A range whose end is below its start opens nothing beyond the control channel.
+    EXPECT_TRUE(hasLog("Test iPhone: port 20000 (relayed locally on 20001) verified, 1 TCP + 1 UDP relay open"));
+    const int tcp = bound(SOCK_STREAM, kMac, 20000);  // the attempt's TCP relay was stopped
+    EXPECT_GE(tcp, 0);
+    ::close(tcp);
+    ::close(busy);
+}
+
+TEST_F(ProxyBridgeNetTest, ControlChannelThatCannotBindFailsWithTheListenerError) {
+    const int busy = bound(SOCK_STREAM, kMac, 65535);
+    ASSERT_GE(busy, 0);
+    makeAnsweringBridge(profile(65535, 20100, 20103), tools());
+    ASSERT_TRUE(startAndSettle());
+    EXPECT_EQ(bridge->state(), ProxyBridgeState::error("Address already in use"));  // one attempt: nothing above 65535
+    EXPECT_FALSE(std::filesystem::exists(dir / "dns-sd"));
+    ::close(busy);
+}
+
+TEST_F(ProxyBridgeNetTest, RegistrationThatCannotLaunchStopsTheControlChannel) {
+    ToolPaths paths = tools();
+    paths.dnsSd = (dir / "missing-dns-sd").string();
+    makeAnsweringBridge(profile(20000, 20100, 20103), paths);
+    ASSERT_TRUE(startAndSettle());
+    ASSERT_TRUE(bridge->state().isError());
+    EXPECT_NE(bridge->state().errorText().find("processLaunchFailed"), std::string::npos)
+        << bridge->state().errorText();
+    EXPECT_TRUE(canBind(kMac, 20000));
+    EXPECT_TRUE(canBind(kMac, 20100));
+}
+
+TEST_F(ProxyBridgeNetTest, DevicePortInsideTheRangeIsCoveredOnce) {
+    makeAnsweringBridge(profile(20101, 20100, 20103), tools());
+    ASSERT_TRUE(startAndSettle());
+    ASSERT_EQ(bridge->state(), ProxyBridgeState::active()) << toString(bridge->state());
+    EXPECT_TRUE(hasLog("Test iPhone: port 20101 verified, 4 TCP + 4 UDP relay open"));
+    EXPECT_EQ(bridge->coveredPorts(), (std::set<std::uint16_t>{20100, 20101, 20102, 20103}));
+}
+
+TEST_F(ProxyBridgeNetTest, DefaultRangeOpensEveryListenerAndFreesThemOnStop) {
+    DeviceProfile p = profile(20000, 0, 0);
+    const DeviceProfile draft = DeviceProfile::draft("Test iPhone");
+    p.tunnelPortRangeStart = draft.tunnelPortRangeStart;
+    p.tunnelPortRangeEnd = draft.tunnelPortRangeEnd;
+    makeAnsweringBridge(p, tools());
+    ASSERT_TRUE(startAndSettle());
+    ASSERT_EQ(bridge->state(), ProxyBridgeState::active()) << toString(bridge->state());
+    EXPECT_TRUE(hasLog("Test iPhone: port 20000 verified, 3002 TCP + 3002 UDP relay open"));
+    bridge->stop();
+    for (const std::uint16_t port : {20000, 55000, 56500, 58000}) EXPECT_TRUE(canBind(kMac, port)) << port;
+}
+
+TEST_F(ProxyBridgeNetTest, WatcherReportsOpenOnlyNewPortsOfTheRunningStart) {
+    std::filesystem::remove(dir / "log.txt");
+    std::ofstream(dir / "log.txt").close();  // the watcher reports nothing by itself here
+    const int busy = bound(SOCK_STREAM, kMac, 20102);
+    ASSERT_GE(busy, 0);
+    makeAnsweringBridge(profile(20000, 20100, 20103), tools());
+    ASSERT_TRUE(startAndSettle());
+    ASSERT_EQ(bridge->state(), ProxyBridgeState::active()) << toString(bridge->state());
+
+    // A range relay whose listener fails is logged and leaves the covered ports.
+    ASSERT_TRUE(runUntil([&] { return !bridge->coveredPorts().contains(20102); }));
+    EXPECT_TRUE(hasLog("Test iPhone: tunnel-range TCP relay on port 20102 failed: Address already in use"));
+    ::close(busy);
+
+    const std::uint64_t generation = ProxyBridgeTestAccess::generation(*bridge);
+    const std::size_t before = bridge->relays().size();
+    ProxyBridgeTestAccess::report(*bridge, 20101, generation);  // covered
+    ProxyBridgeTestAccess::report(*bridge, 0, generation);      // no port
+    ProxyBridgeTestAccess::report(*bridge, 20200, generation - 1);  // from before a restart
+    EXPECT_EQ(bridge->relays().size(), before);
+    EXPECT_FALSE(bridge->coveredPorts().contains(20200));
+
+    ProxyBridgeTestAccess::report(*bridge, 20102, generation);  // uncovered again: new relays
+    EXPECT_EQ(bridge->relays().size(), before + 1);
+    EXPECT_TRUE(hasLog("Test iPhone: live tunnel port 20102 discovered, relay open"));
+    ProxyBridgeTestAccess::report(*bridge, 20102, generation);  // now covered
+    EXPECT_EQ(bridge->relays().size(), before + 1);
+
+    bridge->stop();
+    ProxyBridgeTestAccess::report(*bridge, 20300, ProxyBridgeTestAccess::generation(*bridge));  // not active
+    EXPECT_TRUE(bridge->relays().empty());
+    EXPECT_TRUE(canBind(kMac, 20300));
+}
+
+}  // namespace
+}  // namespace orvanta
