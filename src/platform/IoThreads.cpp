@@ -3,27 +3,38 @@
 #include <asio/executor_work_guard.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace orvanta {
 namespace {
 
+thread_local asio::io_context* runningContext = nullptr;
+
 struct Shared {
-    asio::io_context context;
-    asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
-    unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 8u);
+    struct Lane {
+        asio::io_context context{1};  // one thread: asio can drop its internal locking hints
+        asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
+    };
+    std::vector<std::unique_ptr<Lane>> lanes;
+    std::atomic<unsigned> next{0};
 
     Shared() {
         // Sockets send with MSG_NOSIGNAL, but a pipe to a child that died must not kill us either.
         std::signal(SIGPIPE, SIG_IGN);
-        for (unsigned i = 0; i < threads; ++i) {
-            std::thread([this] {
+        const unsigned count = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 8u);
+        for (unsigned i = 0; i < count; ++i) lanes.push_back(std::make_unique<Lane>());
+        for (auto& lane : lanes) {
+            std::thread([context = &lane->context] {
+                runningContext = context;
                 for (;;) {
                     try {
-                        context.run();
+                        context->run();
                         return;
                     } catch (const std::exception& error) {
                         std::fprintf(stderr, "orvanta: uncaught error on an I/O thread: %s\n", error.what());
@@ -43,8 +54,15 @@ Shared& shared() {
 
 }  // namespace
 
-asio::io_context& IoThreads::context() { return shared().context; }
+unsigned IoThreads::threadCount() { return static_cast<unsigned>(shared().lanes.size()); }
 
-unsigned IoThreads::threadCount() { return shared().threads; }
+asio::io_context& IoThreads::context(unsigned index) {
+    auto& lanes = shared().lanes;
+    return lanes[index % lanes.size()]->context;
+}
+
+asio::io_context& IoThreads::nextContext() { return context(shared().next.fetch_add(1, std::memory_order_relaxed)); }
+
+asio::io_context* IoThreads::currentContext() { return runningContext; }
 
 }  // namespace orvanta

@@ -4,15 +4,15 @@
 
 #include <asio/post.hpp>
 
-#include <cassert>
 #include <cstdio>
 #include <exception>
 #include <future>
+#include <stdexcept>
 
 namespace orvanta {
 
 SerialQueue::SerialQueue(std::string label)
-    : label_(std::move(label)), strand_(asio::make_strand(IoThreads::context())) {}
+    : label_(std::move(label)), strand_(asio::make_strand(IoThreads::nextContext())) {}
 
 void SerialQueue::async(std::function<void()> task) const {
     asio::post(strand_, [task = std::move(task), label = label_] {
@@ -27,7 +27,10 @@ void SerialQueue::async(std::function<void()> task) const {
 }
 
 void SerialQueue::sync(const std::function<void()>& task) const {
-    assert(!isCurrent() && "SerialQueue::sync from its own queue would deadlock");
+    // Queues share I/O threads: waiting on this one from any queue of the same thread
+    // (itself included) would never end.
+    if (IoThreads::currentContext() == &strand_.context())
+        throw std::logic_error("SerialQueue::sync(" + label_ + ") from a queue on the same I/O thread");
     std::promise<void> done;
     auto finished = done.get_future();
     asio::post(strand_, [&] {

@@ -291,7 +291,7 @@ TEST_F(TCPRelayNetTest, TimesOutWhenTheQueueCannotOpenTheListener) {
     const auto hold = std::make_shared<Hold>();
     const unsigned threads = IoThreads::threadCount();
     for (unsigned i = 0; i < threads; ++i) {
-        asio::post(IoThreads::context(), [hold] {
+        asio::post(IoThreads::context(i), [hold] {
             std::unique_lock lock(hold->mutex);
             ++hold->held;
             hold->changed.notify_all();
