@@ -169,7 +169,6 @@ std::tm localParts(std::chrono::system_clock::time_point date) {
 AppLogStore::Options resolved(AppLogStore::Options options) {
     if (options.folder.empty()) options.folder = AppPaths::applicationDirectory();
     if (!options.clock) options.clock = [] { return std::chrono::system_clock::now(); };
-    if (options.temporaryFolder.empty()) options.temporaryFolder = AppPaths::temporaryDirectory();
     if (options.supportMailbox.empty()) options.supportMailbox = AppLogStore::defaultSupportMailbox();
     if (!isBareMailAddress(options.supportMailbox)) {
         throw std::invalid_argument("The support mailbox \"" + options.supportMailbox + "\" is not a bare e-mail address");
@@ -253,10 +252,13 @@ std::optional<std::string> AppLogStore::sendToSupport(const std::string& header,
 
     std::filesystem::path archive;
     try {
+        // Looked up per send: a temporary folder that is missing fails this send, not the store.
+        const std::filesystem::path temporaryFolder =
+            options_.temporaryFolder.empty() ? AppPaths::temporaryDirectory() : options_.temporaryFolder;
         // A folder of our own: nobody else can plant a file or a link where we write.
-        std::string privateFolder = (options_.temporaryFolder / "orvanta-support-XXXXXX").string();
+        std::string privateFolder = (temporaryFolder / "orvanta-support-XXXXXX").string();
         if (!::mkdtemp(privateFolder.data())) {
-            throwErrno(errno, "Couldn't create a private folder in " + options_.temporaryFolder.string());
+            throwErrno(errno, "Couldn't create a private folder in " + temporaryFolder.string());
         }
         const std::filesystem::path folder = std::filesystem::path(privateFolder) / (nameStem + stamp);
         const std::filesystem::path file = folder / "diagnostics.log";

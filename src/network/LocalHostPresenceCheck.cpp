@@ -162,9 +162,11 @@ bool LocalHostPresenceCheck::awaitAnswer(const std::vector<int>& sockets, std::u
     std::uint8_t buffer[1500];
 
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
-        const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(left.count()));
+        // Under a millisecond left still means one look (a zero wait) at what has arrived.
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) return false;
+        const auto waitMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+        const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(waitMilliseconds));
         if (ready < 0 && errno == EINTR) continue;  // a signal is no answer: wait out the time left
         if (ready <= 0) return false;
         for (auto& entry : watched) {

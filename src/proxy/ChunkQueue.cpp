@@ -20,20 +20,23 @@ std::vector<char> ChunkQueue::receiveBuffer() {
     return std::vector<char>(chunkSize);
 }
 
-void ChunkQueue::push(std::vector<char> buffer, std::size_t size) {
-    if (size == 0) {
+void ChunkQueue::push(std::vector<char> buffer, std::size_t size, std::size_t skip) {
+    size = std::min(size, buffer.size());
+    if (skip >= size) {
         recycle(std::move(buffer));
         return;
     }
-    size = std::min(size, buffer.size());
-    if (size < buffer.capacity() / 2) {
-        std::vector<char> small(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size));
+    const auto first = buffer.begin() + static_cast<std::ptrdiff_t>(skip);
+    const auto last = buffer.begin() + static_cast<std::ptrdiff_t>(size);
+    if (size - skip < buffer.capacity() / 2) {
+        std::vector<char> small(first, last);
         recycle(std::move(buffer));
         held_ += small.capacity();
         chunks_.push_back(std::move(small));
         return;
     }
-    buffer.resize(size);
+    buffer.erase(last, buffer.end());
+    buffer.erase(buffer.begin(), first);
     held_ += buffer.capacity();
     chunks_.push_back(std::move(buffer));
 }

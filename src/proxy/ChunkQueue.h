@@ -23,9 +23,12 @@ public:
 
     // A buffer of chunkSize bytes for the next receive, recycled when one is free.
     std::vector<char> receiveBuffer();
-    // Queues the first `size` bytes of a receive buffer. A small chunk is copied out so
-    // that a trickle of small receives cannot pin a full buffer each.
-    void push(std::vector<char> buffer, std::size_t size);
+    // Queues bytes `skip` to `size` of a receive buffer (the rest was written at once).
+    // A small chunk is copied out so that a trickle of small receives cannot pin a full
+    // buffer each.
+    void push(std::vector<char> buffer, std::size_t size, std::size_t skip = 0);
+    // Takes back a receive buffer whose bytes were all written at once.
+    void recycle(std::vector<char> buffer);
 
     bool empty() const noexcept { return chunks_.empty(); }
     bool full() const noexcept { return held_ > limit; }
@@ -40,7 +43,6 @@ public:
     void clear();
 
 private:
-    void recycle(std::vector<char> buffer);
 
     std::deque<std::vector<char>> chunks_;
     std::vector<std::vector<char>> spare_;

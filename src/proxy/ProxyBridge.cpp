@@ -184,7 +184,7 @@ void ProxyBridge::discoverDevicePort(std::function<void(const RemotePairingScanR
     GlobalQueue::userInitiated().async([bridge = weak_from_this(), generations = generations_, probes = probes_,
                                         host = profile_.providerIP, port = profile_.remotePairingPort,
                                         version = wireProtocolVersion(profile_.txtRecord), scanGeneration,
-                                        completion = std::move(completion)] {
+                                        completion = std::move(completion)]() mutable {
         RemotePairingScanReport report;
         if (probes.probe(host, port, version, userProbeTimeout, userProbeTimeout) ==
             RemotePairingProbeResult::speaksRemotePairing) {
@@ -195,7 +195,8 @@ void ProxyBridge::discoverDevicePort(std::function<void(const RemotePairingScanR
                                      return !bridge.expired() && generations->scanGeneration == scanGeneration;
                                  });
         }
-        MainQueue::post([bridge, report = std::move(report), completion] {
+        // The completion moves to the main queue whole: whatever it holds is released there.
+        MainQueue::post([bridge, report = std::move(report), completion = std::move(completion)] {
             if (report.remotePairingPort) {
                 if (const auto self = bridge.lock(); self && self->onDiscoveredPort) {
                     self->onDiscoveredPort(*report.remotePairingPort);

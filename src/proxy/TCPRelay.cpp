@@ -47,8 +47,10 @@ struct TCPRelay::Pair : std::enable_shared_from_this<Pair> {
     Direction& direction(bool upward) { return upward ? up : down; }
 
     void begin(const std::string& host, std::uint16_t port) {
+        // Non-blocking, so that a write that the socket cannot take at once returns instead.
         std::error_code ignored;
         inbound.set_option(tcp::no_delay(true), ignored);
+        inbound.non_blocking(true, ignored);
         receive(up, true);
 
         std::error_code notNumeric;
@@ -85,6 +87,7 @@ struct TCPRelay::Pair : std::enable_shared_from_this<Pair> {
         isConnected = true;
         std::error_code ignored;
         outbound.set_option(tcp::no_delay(true), ignored);
+        outbound.non_blocking(true, ignored);
         receive(down, true);
         write(up);
         if (closing) closeWhenDrained(owner);
@@ -103,7 +106,18 @@ struct TCPRelay::Pair : std::enable_shared_from_this<Pair> {
     void received(Direction& d, std::error_code error, std::size_t size, TCPRelay* owner) {
         d.receiving = false;
         if (closed) return;
-        d.queue.push(std::move(d.buffer), size);
+        if (size > 0 && d.queue.empty() && !d.writing && (&d == &down || isConnected)) {
+            // Nothing queued ahead: write at once, and queue only what the socket did not take.
+            std::error_code writeError;
+            const std::size_t written = d.to.write_some(asio::buffer(d.buffer.data(), size), writeError);
+            if (writeError && writeError != asio::error::would_block && writeError != asio::error::try_again) {
+                close(owner);
+                return;
+            }
+            d.queue.push(std::move(d.buffer), size, writeError ? 0 : written);
+        } else {
+            d.queue.push(std::move(d.buffer), size);
+        }
         write(d);
         if (error) {
             // End of stream or a failure: both sides close once the queues are written.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 
 namespace orvanta {
@@ -213,6 +214,28 @@ TEST_F(SupportMailTest, MissingTemporaryFolderIsReported) {
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, "Couldn't prepare the diagnostics zip: Couldn't create a private folder in " +
                            temporaryFolder.string() + ": No such file or directory");
+
+    // The system's temporary folder is looked up per send: a missing one fails the send,
+    // never the store that every other part logs through.
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedTmpdir = saved ? saved : "";
+    ::setenv("TMPDIR", (temp / "missing").c_str(), 1);
+    AppLogStore::Options options;
+    options.folder = temp / "Orvanta";
+    options.clock = clock.function();
+    options.desktop = desktop;
+    std::shared_ptr<AppLogStore> systemTemporary;
+    EXPECT_NO_THROW(systemTemporary = std::make_shared<AppLogStore>(options));
+    if (systemTemporary) {
+        const auto failed = systemTemporary->sendToSupport("HEADER", "Body");
+        EXPECT_EQ(failed.value_or("").rfind("Couldn't prepare the diagnostics zip: ", 0), 0u) << failed.value_or("");
+        std::filesystem::create_directories(temporaryFolder);
+        ::setenv("TMPDIR", temporaryFolder.c_str(), 1);
+        EXPECT_EQ(systemTemporary->sendToSupport("HEADER", "Body"), std::nullopt);
+        EXPECT_EQ(onlyArchive().parent_path().parent_path(), temporaryFolder);
+    }
+    if (saved) ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+    else ::unsetenv("TMPDIR");
 }
 
 TEST_F(SupportMailTest, SupportMailboxMustBeABareAddress) {

@@ -281,22 +281,26 @@ TEST_F(TCPRelayNetTest, LocalAddressTextThatIsNoAddressThrows) {
 
 // With every I/O thread held, the relay's queue cannot bring the listener up in time.
 TEST_F(TCPRelayNetTest, TimesOutWhenTheQueueCannotOpenTheListener) {
+    // Shared with the held threads, which may still be leaving after the test returns.
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        unsigned held = 0;
+        bool release = false;
+    };
+    const auto hold = std::make_shared<Hold>();
     const unsigned threads = IoThreads::threadCount();
-    std::mutex mutex;
-    std::condition_variable changed;
-    unsigned held = 0;
-    bool release = false;
     for (unsigned i = 0; i < threads; ++i) {
-        asio::post(IoThreads::context(), [&] {
-            std::unique_lock lock(mutex);
-            ++held;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
+        asio::post(IoThreads::context(), [hold] {
+            std::unique_lock lock(hold->mutex);
+            ++hold->held;
+            hold->changed.notify_all();
+            hold->changed.wait(lock, [&] { return hold->release; });
         });
     }
     {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return held == threads; }));
+        std::unique_lock lock(hold->mutex);
+        ASSERT_TRUE(hold->changed.wait_for(lock, 10s, [&] { return hold->held == threads; }));
     }
 
     try {
@@ -307,10 +311,10 @@ TEST_F(TCPRelayNetTest, TimesOutWhenTheQueueCannotOpenTheListener) {
         EXPECT_STREQ(error.what(), "timedOut");
     }
     {
-        std::lock_guard lock(mutex);
-        release = true;
+        std::lock_guard lock(hold->mutex);
+        hold->release = true;
     }
-    changed.notify_all();
+    hold->changed.notify_all();
 
     // The late open never happens: nothing holds the port.
     relay->queue().sync([] {});

@@ -1,0 +1,452 @@
+// Side-by-side figures of the TCP and UDP relays against a direct loopback connection and
+// against socat, the opening and stopping of a default bridge's listeners, and the port
+// scan. bench/run starts it inside a private network namespace, so the fixed ports below
+// are free and nothing but this process listens. Prints one table.
+
+#include "network/RemotePairingProbe.h"
+#include "platform/IoThreads.h"
+#include "proxy/TCPRelay.h"
+#include "proxy/UDPRelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace orvanta;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr const char* loopback = "127.0.0.1";
+constexpr std::uint16_t serverPort = 21000;   // the "phone": sink, echo
+constexpr std::uint16_t relayPort = 21001;    // our relay
+constexpr std::uint16_t socatPort = 21002;    // socat doing the same
+constexpr std::uint16_t relaysPort = 21010;   // eight more relays, 21010-21017
+constexpr auto streamTime = 1500ms;
+constexpr auto udpTime = 1000ms;
+constexpr int roundTrips = 20000;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+sockaddr_in address(std::uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, loopback, &a.sin_addr);
+    return a;
+}
+
+void fail(const char* what) {
+    std::fprintf(stderr, "bench: %s: %s\n", what, std::strerror(errno));
+    std::exit(1);
+}
+
+Fd tcpListen(std::uint16_t port) {
+    Fd fd(::socket(AF_INET, SOCK_STREAM, 0));
+    int one = 1;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    const auto a = address(port);
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(fd.get(), 64) != 0)
+        fail("listen");
+    return fd;
+}
+
+void noDelay(int fd) {
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+// Connects, retrying for a while: a relay started by another process may not listen yet.
+Fd tcpConnect(std::uint16_t port) {
+    const auto deadline = Clock::now() + 5s;
+    for (;;) {
+        Fd fd(::socket(AF_INET, SOCK_STREAM, 0));
+        const auto a = address(port);
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return fd;
+        if (Clock::now() > deadline) fail("connect");
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+Fd udpSocket(std::uint16_t port) {
+    Fd fd(::socket(AF_INET, SOCK_DGRAM, 0));
+    int size = 4 << 20;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    const auto a = address(port);
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) fail("bind udp");
+    return fd;
+}
+
+// Bytes per second from `streams` connections to `port`, each sending for streamTime,
+// counted where the server (on serverPort) receives them.
+double tcpThroughput(const std::vector<std::uint16_t>& ports, int streams) {
+    const auto listener = tcpListen(serverPort);
+    std::atomic<std::uint64_t> received = 0;
+    std::vector<std::thread> readers;
+    std::thread acceptor([&] {
+        for (int i = 0; i < streams; ++i) {
+            int fd = ::accept(listener.get(), nullptr, nullptr);
+            if (fd < 0) fail("accept");
+            readers.emplace_back([&, fd] {
+                std::vector<char> buffer(1 << 20);
+                for (;;) {
+                    const auto n = ::recv(fd, buffer.data(), buffer.size(), 0);
+                    if (n <= 0) break;
+                    received += static_cast<std::uint64_t>(n);
+                }
+                ::close(fd);
+            });
+        }
+    });
+    std::vector<Fd> clients;
+    for (int i = 0; i < streams; ++i) clients.push_back(tcpConnect(ports[static_cast<std::size_t>(i) % ports.size()]));
+    acceptor.join();
+
+    const auto start = Clock::now();
+    const auto deadline = start + streamTime;
+    std::vector<std::thread> senders;
+    for (auto& client : clients) {
+        senders.emplace_back([&client, deadline] {
+            std::vector<char> block(65536, 'x');
+            while (Clock::now() < deadline) {
+                if (::send(client.get(), block.data(), block.size(), MSG_NOSIGNAL) <= 0) break;
+            }
+            ::shutdown(client.get(), SHUT_WR);
+        });
+    }
+    for (auto& sender : senders) sender.join();
+    for (auto& reader : readers) reader.join();
+    const auto elapsed = seconds(Clock::now() - start);
+    return static_cast<double>(received.load()) / elapsed;
+}
+
+struct Latency {
+    double median = 0;
+    double p99 = 0;
+};
+
+// Round trips of one byte through `port` to an echo on serverPort, in microseconds.
+Latency roundTrip(std::uint16_t port) {
+    const auto listener = tcpListen(serverPort);
+    std::thread echo([&] {
+        Fd fd(::accept(listener.get(), nullptr, nullptr));
+        noDelay(fd.get());
+        char byte;
+        while (::recv(fd.get(), &byte, 1, 0) == 1) {
+            if (::send(fd.get(), &byte, 1, MSG_NOSIGNAL) != 1) break;
+        }
+    });
+    const auto client = tcpConnect(port);
+    noDelay(client.get());
+    std::vector<double> samples;
+    samples.reserve(roundTrips);
+    char byte = 'x';
+    for (int i = 0; i < roundTrips + 1000; ++i) {
+        const auto before = Clock::now();
+        if (::send(client.get(), &byte, 1, MSG_NOSIGNAL) != 1 || ::recv(client.get(), &byte, 1, 0) != 1) fail("echo");
+        if (i >= 1000) samples.push_back(seconds(Clock::now() - before) * 1e6);
+    }
+    ::shutdown(client.get(), SHUT_WR);
+    echo.join();
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
+}
+
+// Datagrams per second delivered to serverPort from one sender blasting 512-byte
+// datagrams at `port` for udpTime.
+double udpRate(std::uint16_t port) {
+    const auto sink = udpSocket(serverPort);
+    std::atomic<bool> counting = false;
+    std::atomic<bool> done = false;
+    std::atomic<std::uint64_t> delivered = 0;
+    std::atomic<bool> warm = false;
+    std::thread reader([&] {
+        char buffer[2048];
+        while (!done) {
+            pollfd p{sink.get(), POLLIN, 0};
+            if (::poll(&p, 1, 50) != 1) continue;
+            while (::recv(sink.get(), buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+                warm = true;
+                if (counting) ++delivered;
+            }
+        }
+    });
+    Fd sender(::socket(AF_INET, SOCK_DGRAM, 0));
+    const auto a = address(port);
+    std::vector<char> datagram(512, 'u');
+    // Until the path carries a datagram (socat forks a child for the first one).
+    const auto warmDeadline = Clock::now() + 5s;
+    while (!warm && Clock::now() < warmDeadline) {
+        ::sendto(sender.get(), datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+        std::this_thread::sleep_for(5ms);
+    }
+    std::this_thread::sleep_for(50ms);
+    counting = true;
+    const auto start = Clock::now();
+    while (Clock::now() - start < udpTime)
+        ::sendto(sender.get(), datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    std::this_thread::sleep_for(100ms);  // what is still in flight
+    counting = false;
+    done = true;
+    reader.join();
+    return static_cast<double>(delivered.load()) / seconds(udpTime);
+}
+
+// socat doing what a relay does, in a process group of its own.
+class Socat {
+public:
+    Socat(const std::string& path, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), path);
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (posix_spawn(&pid_, path.c_str(), nullptr, &attributes, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawnattr_destroy(&attributes);
+    }
+    ~Socat() {
+        if (pid_ <= 0) return;
+        ::kill(-pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    bool running() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+long residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+long openDescriptors() {
+    long count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+void raiseOpenFilesLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+std::string format(double value, int decimals = 2) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+struct Row {
+    std::string measure, direct, orvanta, socat, ratio, socatRatio, goal, met;
+};
+
+std::string verdict(bool met) { return met ? "yes" : "NO"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string socatPath;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--socat") socatPath = argv[i + 1];
+    raiseOpenFilesLimit();
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<Row> rows;
+
+    // The scan first: the tunnel range's listeners below sit inside its port range.
+    const auto scan = [] {
+        const auto start = Clock::now();
+        const auto report = RemotePairingProbe::scanForControlChannel(
+            loopback, std::nullopt, PortRange{49152, 65535}, 19, 1.0, 96, [](std::uint16_t) {}, [] { return true; });
+        if (report.remotePairingPort || !report.openButSilent.empty()) std::fprintf(stderr, "bench: a scanned port answered\n");
+        return seconds(Clock::now() - start);
+    };
+    const double coldScan = scan();
+    const double warmScan = scan();
+
+    auto relay = std::make_shared<TCPRelay>(loopback, relayPort, loopback, serverPort);
+    relay->startBlocking(2.0);
+    auto udpRelay = std::make_shared<UDPRelay>(loopback, relayPort, loopback, serverPort);
+    udpRelay->startBlocking(2.0);
+    std::vector<std::shared_ptr<TCPRelay>> eight;
+    std::vector<std::uint16_t> eightPorts;
+    for (std::uint16_t i = 0; i < 8; ++i) {
+        eight.push_back(std::make_shared<TCPRelay>(loopback, relaysPort + i, loopback, serverPort));
+        eight.back()->startBlocking(2.0);
+        eightPorts.push_back(static_cast<std::uint16_t>(relaysPort + i));
+    }
+
+    std::unique_ptr<Socat> socatTCP;
+    std::unique_ptr<Socat> socatUDP;
+    if (!socatPath.empty()) {
+        const std::string target = std::string("TCP4:") + loopback + ":" + std::to_string(serverPort) + ",nodelay";
+        socatTCP = std::make_unique<Socat>(
+            socatPath, std::vector<std::string>{"-b65536", "TCP4-LISTEN:" + std::to_string(socatPort) + ",bind=" + loopback +
+                                                               ",fork,reuseaddr,nodelay",
+                                                target});
+        socatUDP = std::make_unique<Socat>(
+            socatPath, std::vector<std::string>{"-b65536", "UDP4-LISTEN:" + std::to_string(socatPort) + ",bind=" + loopback +
+                                                               ",fork,reuseaddr",
+                                                std::string("UDP4:") + loopback + ":" + std::to_string(serverPort)});
+    }
+    const bool withSocat = socatTCP && socatTCP->running() && socatUDP && socatUDP->running();
+    if (withSocat) tcpConnect(socatPort);  // returns once socat listens
+
+    const double gbit = 8e-9;
+    // TCP throughput.
+    for (const int streams : {1, 8}) {
+        const double direct = tcpThroughput({serverPort}, streams);
+        const double through = tcpThroughput({relayPort}, streams);
+        const double viaSocat = withSocat ? tcpThroughput({socatPort}, streams) : 0;
+        const double goal = streams == 1 ? 0.5 : 0.7;
+        rows.push_back({"TCP " + std::to_string(streams) + (streams == 1 ? " stream" : " streams, one relay") + " (Gbit/s)",
+                        format(direct * gbit), format(through * gbit), withSocat ? format(viaSocat * gbit) : "-",
+                        format(through / direct), withSocat ? format(viaSocat / direct) : "-", "ratio >= " + format(goal, 1),
+                        verdict(through / direct >= goal)});
+        if (streams == 8) {
+            const double spread = tcpThroughput(eightPorts, 8);
+            rows.push_back({"TCP 8 streams, eight relays (Gbit/s)", format(direct * gbit), format(spread * gbit), "-",
+                            format(spread / direct), "-", "(context)", ""});
+        }
+    }
+
+    // Round trips.
+    {
+        const auto direct = roundTrip(serverPort);
+        const auto through = roundTrip(relayPort);
+        const auto viaSocat = withSocat ? roundTrip(socatPort) : Latency{};
+        rows.push_back({"TCP 1-byte round trip, median (us)", format(direct.median, 1), format(through.median, 1),
+                        withSocat ? format(viaSocat.median, 1) : "-", format(through.median / direct.median),
+                        withSocat ? format(viaSocat.median / direct.median) : "-", "ratio <= 2.0",
+                        verdict(through.median / direct.median <= 2.0)});
+        rows.push_back({"TCP 1-byte round trip, p99 (us)", format(direct.p99, 1), format(through.p99, 1),
+                        withSocat ? format(viaSocat.p99, 1) : "-", format(through.p99 / direct.p99),
+                        withSocat ? format(viaSocat.p99 / direct.p99) : "-", "", ""});
+    }
+
+    // UDP.
+    {
+        const double direct = udpRate(serverPort);
+        const double through = udpRate(relayPort);
+        const double viaSocat = withSocat ? udpRate(socatPort) : 0;
+        rows.push_back({"UDP 512-byte datagrams delivered (k/s)", format(direct / 1e3, 0), format(through / 1e3, 0),
+                        withSocat ? format(viaSocat / 1e3, 0) : "-", format(through / direct),
+                        withSocat ? format(viaSocat / direct) : "-", "ratio >= 0.5", verdict(through / direct >= 0.5)});
+    }
+    socatTCP.reset();
+    socatUDP.reset();
+    relay->stop();
+    udpRelay->stop();
+    for (auto& r : eight) r->stop();
+
+    // A default bridge's tunnel range: 3001 TCP and 3001 UDP relays; the first time in the
+    // process (the kernel's socket caches still cold) and once more.
+    for (const bool cold : {true, false}) {
+        const long rssBefore = residentBytes();
+        const long fdsBefore = openDescriptors();
+        std::vector<std::shared_ptr<TCPRelay>> tcp;
+        std::vector<std::shared_ptr<UDPRelay>> udp;
+        tcp.reserve(3001);
+        udp.reserve(3001);
+        const auto start = Clock::now();
+        for (int port = 55000; port <= 58000; ++port) {
+            const auto p = static_cast<std::uint16_t>(port);
+            tcp.push_back(std::make_shared<TCPRelay>(loopback, p, loopback, p));
+            tcp.back()->start();
+            udp.push_back(std::make_shared<UDPRelay>(loopback, p, loopback, p));
+            udp.back()->start();
+        }
+        const double open = seconds(Clock::now() - start) * 1e3;
+        std::this_thread::sleep_for(200ms);  // let every relay's queue arm its first wait
+        const double rss = static_cast<double>(residentBytes() - rssBefore) / (1 << 20);
+        const long fds = openDescriptors() - fdsBefore;
+        std::size_t listening = 0;
+        for (auto& r : tcp) listening += r->isListening();
+        for (auto& r : udp) listening += r->isListening();
+
+        const auto stopStart = Clock::now();
+        for (auto& r : tcp) r->stop();
+        for (auto& r : udp) r->stop();
+        const double stop = seconds(Clock::now() - stopStart) * 1e3;
+
+        const std::string when = cold ? " cold" : " again";
+        rows.push_back({"open 3001 TCP + 3001 UDP relays" + when + " (ms)", "-", format(open, 1), "-", "-", "-", "<= 150 ms",
+                        verdict(open <= 150)});
+        rows.push_back({"  resident memory growth (MiB)", "-", format(rss, 1), "-", "-", "-", "<= 24 MiB", verdict(rss <= 24)});
+        rows.push_back({"  descriptors added / listening", "-", std::to_string(fds) + " / " + std::to_string(listening), "-",
+                        "-", "-", "6002", verdict(listening == 6002)});
+        rows.push_back({"stop() all 6002 relays" + when + " (ms)", "-", format(stop, 1), "-", "-", "-", "<= 100 ms", verdict(stop <= 100)});
+    }
+    rows.push_back({"scan 16384 refused ports at 96 (s)", "-", format(coldScan, 3) + " cold, " + format(warmScan, 3) + " warm",
+                    "-", "-", "-", "<= 0.25 s", verdict(coldScan <= 0.25)});
+
+    const std::vector<std::size_t> widths = {44, 9, 24, 9, 9, 9, 13, 4};
+    const Row header{"measure", "direct", "orvanta", "socat", "orv/dir", "soc/dir", "goal", "met"};
+    auto print = [&](const Row& row) {
+        const std::string* cells[] = {&row.measure, &row.direct, &row.orvanta, &row.socat,
+                                      &row.ratio,   &row.socatRatio, &row.goal, &row.met};
+        std::string line;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            std::string cell = *cells[i];
+            if (cell.size() < widths[i]) cell.append(widths[i] - cell.size(), ' ');
+            line += cell + " ";
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        std::printf("%s\n", line.c_str());
+    };
+    std::printf("Orvanta relays on loopback (private network namespace, %u I/O threads, %u cores)\n",
+                IoThreads::threadCount(), std::thread::hardware_concurrency());
+    print(header);
+    for (const auto& row : rows) print(row);
+    return 0;
+}
