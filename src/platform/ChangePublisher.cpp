@@ -15,12 +15,14 @@ Subscription ChangePublisher::subscribe(std::function<void()> onChange) {
 }
 
 void ChangePublisher::notify() const {
+    // Held here: a subscriber may drop the publisher's owner, and the publisher with it.
+    const auto subscribers = subscribers_;
     std::vector<std::uint64_t> ids;
-    ids.reserve(subscribers_->callbacks.size());
-    for (const auto& entry : subscribers_->callbacks) ids.push_back(entry.first);
+    ids.reserve(subscribers->callbacks.size());
+    for (const auto& entry : subscribers->callbacks) ids.push_back(entry.first);
     for (const auto id : ids) {
-        const auto found = subscribers_->callbacks.find(id);
-        if (found == subscribers_->callbacks.end()) continue;
+        const auto found = subscribers->callbacks.find(id);
+        if (found == subscribers->callbacks.end()) continue;
         const auto callback = found->second;  // a copy: the entry may go while it runs
         if (callback) callback();
     }

@@ -17,7 +17,8 @@ public:
 
     // The subscription may outlive the publisher; dropping it then does nothing.
     [[nodiscard]] Subscription subscribe(std::function<void()> onChange);
-    // Tells every subscriber; one may drop its own or another's subscription meanwhile.
+    // Tells every subscriber; one may drop its own or another's subscription meanwhile, or
+    // the publisher itself.
     void notify() const;
 
 private:

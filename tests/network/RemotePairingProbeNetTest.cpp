@@ -1,16 +1,21 @@
 #include "network/RemotePairingProbe.h"
 
 #include "netsupport/PrivateNetwork.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -139,7 +144,6 @@ TEST_F(RemotePairingProbeNetTest, TellsRefusedSilentAndSpeakingPortsApart) {
         {"127.0.0.1", 40002, RemotePairingProbeResult::openButSilent},  // closed without a byte
         {"127.0.0.1", 40003, RemotePairingProbeResult::openButSilent},  // never answers
         {"127.0.0.1", 40004, RemotePairingProbeResult::speaksRemotePairing},
-        {"localhost", 40004, RemotePairingProbeResult::speaksRemotePairing},
         {"no-such-host.invalid", 40004, RemotePairingProbeResult::noResponse},
         {"192.0.2.99", 40004, RemotePairingProbeResult::noResponse},  // no route in this namespace
     };
@@ -147,6 +151,63 @@ TEST_F(RemotePairingProbeNetTest, TellsRefusedSilentAndSpeakingPortsApart) {
         EXPECT_EQ(RemotePairingProbe::probe(c.host, c.port, 19, 1.0, 0.3), c.expected) << c.host << ":" << c.port;
     }
     ::close(closed);
+}
+
+// A name with an IPv6 and an IPv4 address, in that order (::1 sorts before 127.0.0.1): a
+// hosts file of our own, bound over /etc/hosts in a mount namespace of this process.
+bool resolveDualStackName(const test::TemporaryDirectory& folder, std::string& error) {
+    const auto hosts = folder / "hosts";
+    std::ofstream(hosts) << "127.0.0.1 localhost\n::1 dual.orvanta.test\n127.0.0.1 dual.orvanta.test\n";
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// A TCP listener on [::1] that nobody serves; with `fillUp` its accept queue is full, so
+// the kernel drops further SYNs.
+int listenOnIPv6Loopback(std::uint16_t port, bool fillUp, std::vector<int>& fillers) {
+    int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(port);
+    address.sin6_addr = in6addr_loopback;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 0) != 0)
+        ADD_FAILURE() << "listen [::1]:" << port;
+    if (!fillUp) return fd;
+    for (int i = 0; i < 4; ++i) {
+        int filler = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    return fd;
+}
+
+TEST_F(RemotePairingProbeNetTest, ARefusingFirstAddressEndsTheProbeAndASilentOneLeadsToTheNext) {
+    test::TemporaryDirectory folder;
+    std::string error;
+    if (!resolveDualStackName(folder, error)) GTEST_SKIP() << "no private /etc/hosts: " << error;
+
+    FakePorts ports;
+    ports.listen(40020, Behaviour::speak);  // 127.0.0.1 only: [::1]:40020 refuses
+    ports.listen(40021, Behaviour::speak);
+    ports.serve();
+    std::vector<int> fillers;
+    const int unserved = listenOnIPv6Loopback(40021, true, fillers);
+    std::this_thread::sleep_for(50ms);  // let the fillers' handshakes settle into the full queue
+
+    EXPECT_EQ(RemotePairingProbe::probe("dual.orvanta.test", 40020, 19, 1.0, 1.0), RemotePairingProbeResult::refused);
+    EXPECT_EQ(ports.maxOpenAtOnce(), 0) << "the IPv4 address was tried after a refusal";
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(RemotePairingProbe::probe("dual.orvanta.test", 40021, 19, 0.5, 1.0),
+              RemotePairingProbeResult::speaksRemotePairing);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 450ms) << "the IPv6 address was not waited for";
+
+    for (int fd : fillers) ::close(fd);
+    ::close(unserved);
 }
 
 TEST_F(RemotePairingProbeNetTest, AListenerWhoseBacklogIsFullGivesNoResponseAfterTheConnectTimeout) {

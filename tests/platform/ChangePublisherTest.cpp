@@ -34,4 +34,11 @@ TEST(ChangePublisherTest, ASubscriptionMayOutliveItsPublisher) {
     publisher.reset();
     subscription.reset();  // nothing left to unsubscribe from
     EXPECT_EQ(told, 1);
+
+    // A subscriber that drops the publisher while it is being told.
+    publisher = std::make_unique<ChangePublisher>();
+    auto dropping = publisher->subscribe([&] { publisher.reset(); });
+    auto later = publisher->subscribe([&] { ++told; });
+    publisher->notify();
+    EXPECT_FALSE(publisher);
 }

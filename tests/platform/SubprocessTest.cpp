@@ -1,5 +1,7 @@
 #include "platform/Subprocess.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,6 +12,7 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orvanta;
@@ -70,13 +73,20 @@ TEST(SubprocessTest, TerminateEndsAndReapsTheChild) {
 }
 
 TEST(SubprocessTest, DroppedHandleStillReapsAndLeavesTheChildRunning) {
+    // The child waits until we let it go, however long the drop takes on a loaded machine.
+    test::TemporaryDirectory folder;
+    const auto gate = folder / "gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
     pid_t pid;
     {
-        auto child = Subprocess::launch("/bin/sleep", {"0.2"});
+        auto child = Subprocess::launch("/bin/cat", {gate.string()});
         pid = child->pid();
     }
     EXPECT_EQ(::kill(pid, 0), 0);  // not killed by the drop
-    for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i) ::usleep(10000);
+    const int writer = ::open(gate.c_str(), O_WRONLY);  // lets cat open it, read end of file and exit
+    ASSERT_GE(writer, 0);
+    ::close(writer);
+    for (int i = 0; i < 1000 && ::kill(pid, 0) == 0; ++i) ::usleep(10000);
     EXPECT_NE(::kill(pid, 0), 0);  // exited and reaped by the monitor
 }
 
@@ -111,10 +121,19 @@ TEST(SubprocessTest, StreamsChunksThenAnEmptyEndChunk) {
 }
 
 TEST(SubprocessTest, DetachedHandlerReceivesNothingMore) {
+    // The child prints only what we write into its gate, after the handler is detached.
+    test::TemporaryDirectory folder;
+    const auto gate = folder / "gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
     std::atomic<int> calls{0};
-    auto child = shell("sleep 0.2; echo late",
-                       {.standardOutput = Subprocess::Output::stream, .onOutput = [&](std::string) { ++calls; }});
+    auto child = Subprocess::launch("/bin/cat", {gate.string()},
+                                    {.standardOutput = Subprocess::Output::stream,
+                                     .onOutput = [&](std::string) { ++calls; }});
     child->detachOutputHandler();
+    const int writer = ::open(gate.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "late\n", 5), 5);
+    ::close(writer);
     child->waitUntilExit();
     EXPECT_EQ(calls, 0);
 }
