@@ -219,7 +219,11 @@ RemotePairingScanReport RemotePairingProbe::scanForControlChannel(const std::str
         const auto probed = static_cast<std::uint16_t>(port);
         GlobalQueue::userInitiated().async([scan, progress, host, probed, wireProtocolVersion, timeout] {
             const auto result = probe(host, probed, wireProtocolVersion, timeout, timeout);
-            if (*progress) (*progress)(probed);
+            try {
+                if (*progress) (*progress)(probed);
+            } catch (...) {
+                // A failing progress report must not keep the permit: the scan would never end.
+            }
             std::lock_guard lock(scan->mutex);
             if (result == RemotePairingProbeResult::speaksRemotePairing) scan->report.remotePairingPort = probed;
             if (result == RemotePairingProbeResult::openButSilent) scan->report.openButSilent.push_back(probed);

@@ -5,9 +5,13 @@
 #include <QLabel>
 #include <QMainWindow>
 
+#include <csignal>
 #include <memory>
 
 int main(int argc, char* argv[]) {
+    // Writes to a closed pipe or socket must fail with EPIPE, not end the app.
+    std::signal(SIGPIPE, SIG_IGN);
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Orvanta");
     QApplication::setApplicationName("Orvanta");
