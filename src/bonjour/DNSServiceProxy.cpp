@@ -1,6 +1,7 @@
 #include "bonjour/DNSServiceProxy.h"
 
 #include "platform/Subprocess.h"
+#include "platform/Utf8.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -14,40 +15,6 @@ namespace orvanta {
 namespace {
 
 void terminateProcess(pid_t pid) { ::kill(pid, SIGTERM); }
-
-// Whether the bytes are well-formed UTF-8 (no overlongs, surrogates or code points past U+10FFFF).
-bool isValidUTF8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char lead = *p;
-        if (lead < 0x80) {
-            ++p;
-            continue;
-        }
-        int length;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p < length) return false;
-        if (p[1] < low || p[1] > high) return false;
-        for (int i = 2; i < length; ++i)
-            if ((p[i] & 0xC0) != 0x80) return false;
-        p += length;
-    }
-    return true;
-}
 
 std::string_view trimSpacesAndTabs(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -136,7 +103,7 @@ std::vector<pid_t> DNSServiceProxy::killMatchingProxyProcesses(const std::functi
     } catch (const std::exception&) {
         return {};
     }
-    if (!isValidUTF8(output)) return {};
+    if (!Utf8::isValid(output)) return {};
 
     const SignalSender& send = sendTerminate ? sendTerminate : SignalSender(terminateProcess);
     const pid_t ownPid = ::getpid();

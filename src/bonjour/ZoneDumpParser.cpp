@@ -1,5 +1,7 @@
 #include "bonjour/ZoneDumpParser.h"
 
+#include "platform/Utf8.h"
+
 #include <arpa/inet.h>
 #include <re2/re2.h>
 
@@ -8,51 +10,6 @@
 namespace orvanta {
 
 namespace {
-
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-struct Utf8Scan {
-    bool valid = true;
-    std::size_t completeLength = 0;  // bytes before a character cut off at the end
-};
-
-// Strict UTF-8 (no overlong forms, surrogates or code points above U+10FFFF). A sequence
-// that is correct so far but runs past the end is not an error: it is reported as cut off.
-Utf8Scan scanUtf8(std::string_view bytes) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char lead = data[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        unsigned char secondMin = 0x80, secondMax = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) secondMin = 0xA0;
-            if (lead == 0xED) secondMax = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) secondMin = 0x90;
-            if (lead == 0xF4) secondMax = 0x8F;
-        } else {
-            return {false, i};
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if (i + k == size) return {true, i};  // cut off by the end of the read
-            const unsigned char byte = data[i + k];
-            const bool ok = k == 1 ? (byte >= secondMin && byte <= secondMax) : isContinuation(byte);
-            if (!ok) return {false, i};
-        }
-        i += length;
-    }
-    return {true, size};
-}
 
 std::string asciiLowercased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -102,10 +59,11 @@ void ZoneDumpParser::consumeBytes(std::string_view bytes) {
     std::string chunk = std::move(pendingBytes_);
     pendingBytes_.clear();
     chunk.append(bytes);
-    const Utf8Scan scan = scanUtf8(chunk);
-    if (!scan.valid) return;  // not UTF-8: dropped whole
-    pendingBytes_ = chunk.substr(scan.completeLength);
-    chunk.resize(scan.completeLength);
+    const Utf8::Scan scan = Utf8::scan(chunk);
+    if (!scan.valid) return;  // not UTF-8: dropped whole, a cut-off character with it
+    const std::size_t completeLength = chunk.size() - scan.tailLength;
+    pendingBytes_ = chunk.substr(completeLength);
+    chunk.resize(completeLength);
     consume(chunk);
 }
 

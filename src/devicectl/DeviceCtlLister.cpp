@@ -2,6 +2,7 @@
 
 #include "devicectl/DeviceCtlListerError.h"
 #include "platform/Subprocess.h"
+#include "platform/Utf8.h"
 
 #include <nlohmann/json.hpp>
 #include <unicode/locid.h>
@@ -33,38 +34,6 @@ std::string uppercased(const std::string& text) {
 
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        size_t length;
-        char32_t point;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        } else if ((byte & 0xE0) == 0xC0) {
-            length = 2, point = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            length = 3, point = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            length = 4, point = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < smallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
 }
 
 // A random (version 4) UUID in its standard upper-case text form.
@@ -169,7 +138,7 @@ std::vector<DeviceCtlDevice> DeviceCtlLister::listDevices() const {
     const int status = tool->waitUntilExit();
     if (tool->terminatedBySignal() || status != 0) {
         std::string standardError = tool->standardError();
-        if (!isValidUtf8(standardError)) standardError.clear();
+        if (!Utf8::isValid(standardError)) standardError.clear();
         throw DeviceCtlListerError::processFailed(status, std::move(standardError));
     }
     return decodeDeviceList(readWholeFile(outputPath));

@@ -1,11 +1,12 @@
 #include "logging/AppLogStore.h"
 
 #include "logging/DiagnosticsZipError.h"
-#include "logging/Utf8.h"
+#include "logging/LenientUtf8.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/MainQueue.h"
 #include "platform/Subprocess.h"
+#include "platform/Utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,9 +85,9 @@ void appendToFile(const std::filesystem::path& path, const std::string& line, st
     // Read leniently: a few bad bytes must not stop the cut and let the file grow forever.
     const auto contents = readAll(path);
     if (!contents) return;
-    const std::string text = Utf8::sanitized(*contents);
+    const std::string text = LenientUtf8::sanitized(*contents);
     try {
-        AtomicFile::write(path, Utf8::lastGraphemeClusters(text, static_cast<std::size_t>(limit / 2)));
+        AtomicFile::write(path, LenientUtf8::lastGraphemeClusters(text, static_cast<std::size_t>(limit / 2)));
     } catch (const std::system_error&) {
         // The file grows on; the next append tries the cut again.
     }
@@ -95,7 +96,7 @@ void appendToFile(const std::filesystem::path& path, const std::string& line, st
 std::deque<std::string> reload(const std::filesystem::path& path) {
     const auto contents = readAll(path);
     if (!contents || contents->empty()) return {};
-    const std::string text = Utf8::sanitized(*contents);
+    const std::string text = LenientUtf8::sanitized(*contents);
     std::deque<std::string> lines;
     // Every piece between line feeds, empty ones included: a file ending in a line feed
     // gives a last, empty line.

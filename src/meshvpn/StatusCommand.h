@@ -20,8 +20,6 @@ public:
     // output cannot stall it. No time-out of its own. Throws std::system_error, the
     // launch error unchanged, when the tool cannot be started.
     static Result run(const std::string& executable);
-
-    static bool isValidUtf8(const std::string& text);
 };
 
 }  // namespace orvanta

@@ -1,6 +1,7 @@
 #include "network/TunnelPortWatcher.h"
 
 #include "platform/Subprocess.h"
+#include "platform/Utf8.h"
 
 #include <re2/re2.h>
 
@@ -13,49 +14,6 @@ namespace {
 
 constexpr const char* kQueueLabel = "com.local.rilo.Orvanta.tunnel-port-watcher";
 constexpr const char* kPredicate = R"(process == "remotepairingd" AND eventMessage CONTAINS "Got tunnel endpoint")";
-
-// The length of the UTF-8 sequence that a lead byte starts, or 0 for a byte that starts none.
-int sequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// Whether the bytes are well-formed UTF-8 (no overlongs, surrogates or code points past U+10FFFF).
-bool isValidUTF8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const int length = sequenceLength(*p);
-        if (length == 0 || end - p < length) return false;
-        if (length > 1) {
-            unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-            if (*p == 0xE0) low = 0xA0;
-            if (*p == 0xED) high = 0x9F;
-            if (*p == 0xF0) low = 0x90;
-            if (*p == 0xF4) high = 0x8F;
-            if (p[1] < low || p[1] > high) return false;
-            for (int i = 2; i < length; ++i)
-                if ((p[i] & 0xC0) != 0x80) return false;
-        }
-        p += length;
-    }
-    return true;
-}
-
-// Where a character that the bytes end in the middle of begins, or the size when none is cut.
-std::size_t incompleteTailStart(std::string_view bytes) {
-    const std::size_t size = bytes.size();
-    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(bytes[size - back]);
-        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-        const int length = sequenceLength(byte);
-        return length > static_cast<int>(back) ? size - back : size;
-    }
-    return size;
-}
 
 }  // namespace
 
@@ -108,11 +66,13 @@ void TunnelPortWatcher::consume(std::uint64_t generation, std::string bytes) {
         if (generation != generation_) return;  // a read of a stream that was stopped since
 
         // A read may end inside a multi-byte character: keep its start for the next read.
+        // It is kept even when the rest of the read is dropped as not UTF-8.
         bytes.insert(0, pendingBytes_);
-        const std::size_t tail = incompleteTailStart(bytes);
-        pendingBytes_.assign(bytes, tail, std::string::npos);
-        bytes.resize(tail);
-        if (!isValidUTF8(bytes)) return;
+        const Utf8::Scan scan = Utf8::scan(bytes);
+        const std::size_t tailStart = bytes.size() - scan.tailLength;
+        pendingBytes_.assign(bytes, tailStart, std::string::npos);
+        bytes.resize(tailStart);
+        if (!scan.valid) return;
 
         readBuffer_ += bytes;
         std::size_t lineStart = 0;

@@ -1,4 +1,6 @@
-#include "logging/Utf8.h"
+#include "logging/LenientUtf8.h"
+
+#include "platform/Utf8.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
@@ -42,17 +44,8 @@ std::size_t sequenceLength(std::string_view bytes, std::size_t at, std::size_t& 
 
 }  // namespace
 
-bool Utf8::isValid(std::string_view bytes) {
-    for (std::size_t at = 0, invalid = 0; at < bytes.size();) {
-        const std::size_t length = sequenceLength(bytes, at, invalid);
-        if (length == 0) return false;
-        at += length;
-    }
-    return true;
-}
-
-std::string Utf8::sanitized(std::string_view bytes) {
-    if (isValid(bytes)) return std::string(bytes);
+std::string LenientUtf8::sanitized(std::string_view bytes) {
+    if (Utf8::isValid(bytes)) return std::string(bytes);
     std::string text;
     text.reserve(bytes.size() + 16);
     for (std::size_t at = 0, invalid = 0; at < bytes.size();) {
@@ -68,7 +61,7 @@ std::string Utf8::sanitized(std::string_view bytes) {
     return text;
 }
 
-std::string_view Utf8::lastGraphemeClusters(std::string_view text, std::size_t count) {
+std::string_view LenientUtf8::lastGraphemeClusters(std::string_view text, std::size_t count) {
     if (text.size() <= count) return text;  // every cluster takes at least one byte
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> clusters(

@@ -1,11 +1,13 @@
-#include "logging/Utf8.h"
+#include "logging/LenientUtf8.h"
+
+#include "platform/Utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace orvanta {
 namespace {
 
-TEST(Utf8Test, IllFormedSequencesBecomeOneReplacementEach) {
+TEST(LenientUtf8Test, IllFormedSequencesBecomeOneReplacementEach) {
     const std::string r = "\xEF\xBF\xBD";
     const std::pair<std::string, std::string> cases[] = {
         {"plain", "plain"},
@@ -19,18 +21,18 @@ TEST(Utf8Test, IllFormedSequencesBecomeOneReplacementEach) {
     };
     for (const auto& [input, expected] : cases) {
         SCOPED_TRACE(testing::PrintToString(input));
-        EXPECT_EQ(Utf8::sanitized(input), expected);
+        EXPECT_EQ(LenientUtf8::sanitized(input), expected);
         EXPECT_EQ(Utf8::isValid(input), input == expected);
-        EXPECT_TRUE(Utf8::isValid(Utf8::sanitized(input)));
+        EXPECT_TRUE(Utf8::isValid(LenientUtf8::sanitized(input)));
     }
 }
 
-TEST(Utf8Test, LastGraphemeClustersKeepsWholeCharacters) {
+TEST(LenientUtf8Test, LastGraphemeClustersKeepsWholeCharacters) {
     const std::string flag = "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";  // one flag from two regional indicators
-    EXPECT_EQ(Utf8::lastGraphemeClusters("abc" + flag + "\r\n", 2), flag + "\r\n");
-    EXPECT_EQ(Utf8::lastGraphemeClusters("abc", 3), "abc");
-    EXPECT_EQ(Utf8::lastGraphemeClusters("abc", 10), "abc");
-    EXPECT_EQ(Utf8::lastGraphemeClusters("abc", 0), "");
+    EXPECT_EQ(LenientUtf8::lastGraphemeClusters("abc" + flag + "\r\n", 2), flag + "\r\n");
+    EXPECT_EQ(LenientUtf8::lastGraphemeClusters("abc", 3), "abc");
+    EXPECT_EQ(LenientUtf8::lastGraphemeClusters("abc", 10), "abc");
+    EXPECT_EQ(LenientUtf8::lastGraphemeClusters("abc", 0), "");
 }
 
 }  // namespace

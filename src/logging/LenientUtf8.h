@@ -7,10 +7,11 @@
 namespace orvanta {
 
 // UTF-8 text as the log store reads it back: leniently, so a few bad bytes in a file
-// never cost the whole log.
-class Utf8 {
+// never cost the whole log. The strict check is Utf8::isValid (platform/Utf8.h).
+class LenientUtf8 {
 public:
-    static bool isValid(std::string_view bytes);
+    LenientUtf8() = delete;
+
     // The bytes with every ill-formed sequence replaced by U+FFFD (one per maximal
     // invalid subpart, as decoders in browsers and ICU do).
     static std::string sanitized(std::string_view bytes);
