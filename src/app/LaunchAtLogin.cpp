@@ -27,7 +27,7 @@ std::filesystem::path homeDirectory() {
     return {};
 }
 
-// Characters that make the Desktop Entry specification require a quoted argument; we quote
+// Characters that make the freedesktop Desktop Entry rules require a quoted argument; we quote
 // every path anyway, and inside the quotes only these four need a backslash.
 bool needsBackslashInQuotes(char c) { return c == '"' || c == '`' || c == '$' || c == '\\'; }
 
@@ -110,7 +110,7 @@ Entry readEntry(const std::string& text) {
 }  // namespace
 
 std::filesystem::path LaunchAtLogin::autostartDirectory() {
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // The XDG base directory rules ignore a relative XDG_CONFIG_HOME.
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
         return std::filesystem::path(config) / "autostart";
     return homeDirectory() / ".config" / "autostart";

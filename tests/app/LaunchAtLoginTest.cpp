@@ -123,7 +123,7 @@ TEST(LaunchAtLoginTest, TheDefaultEntryStartsThisExecutableFromTheUsersConfigFol
     LaunchAtLogin::disable();
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
 
-    // A relative XDG_CONFIG_HOME is ignored, as the base directory specification says.
+    // A relative XDG_CONFIG_HOME is ignored, as the XDG base directory rules say.
     ASSERT_EQ(::setenv("XDG_CONFIG_HOME", "relative/config", 1), 0);
     ASSERT_EQ(::setenv("HOME", config.path().c_str(), 1), 0);
     EXPECT_EQ(LaunchAtLogin::autostartDirectory(), config / ".config/autostart");
