@@ -1,5 +1,7 @@
 #include "app/UserFacingConnectionError.h"
 
+#include "platform/UnicodeCase.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -12,12 +14,6 @@ namespace orvanta::UserFacingConnectionError {
 namespace {
 
 bool contains(const std::string& text, const char* phrase) { return text.find(phrase) != std::string::npos; }
-
-std::string fullLowercase(const std::string& text) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
-    return out;
-}
 
 bool isWhiteSpace(UChar32 c) { return u_isUWhiteSpace(c) != 0; }
 
@@ -94,7 +90,7 @@ std::string fallback(const std::string& raw) {
 }  // namespace
 
 std::string message(const std::string& rawError, const std::string& providerDisplayName) {
-    const std::string lower = fullLowercase(rawError);
+    const std::string lower = UnicodeCase::lowercased(rawError);
     const std::string& provider = providerDisplayName;
 
     if (contains(lower, "still live on the local network"))

@@ -2,11 +2,10 @@
 
 #include "devicectl/DeviceCtlListerError.h"
 #include "platform/Subprocess.h"
+#include "platform/UnicodeCase.h"
 #include "platform/Utf8.h"
 
 #include <nlohmann/json.hpp>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,18 +18,6 @@
 
 namespace orvanta {
 namespace {
-
-std::string lowercased(const std::string& text) {
-    std::string result;
-    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(result);
-    return result;
-}
-
-std::string uppercased(const std::string& text) {
-    std::string result;
-    icu::UnicodeString::fromUTF8(text).toUpper(icu::Locale::getRoot()).toUTF8String(result);
-    return result;
-}
 
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -188,7 +175,7 @@ std::map<std::string, std::string> DeviceCtlLister::nameByUDID() const {
     }
     std::map<std::string, std::string> names;
     for (const auto& device : devices) {
-        if (device.udid && device.name) names[uppercased(*device.udid)] = *device.name;
+        if (device.udid && device.name) names[UnicodeCase::uppercased(*device.udid)] = *device.name;
     }
     return names;
 }
@@ -226,7 +213,7 @@ std::optional<std::string> DeviceCtlLister::tunnelState(const std::string& resol
 }
 
 std::string DeviceCtlLister::baseName(const std::string& host) {
-    std::string base = lowercased(host);
+    std::string base = UnicodeCase::lowercased(host);
     if (endsWith(base, ".")) base.pop_back();
     if (endsWith(base, ".coredevice.local")) {
         base.resize(base.size() - std::string_view(".coredevice.local").size());

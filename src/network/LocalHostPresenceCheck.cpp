@@ -1,5 +1,7 @@
 #include "network/LocalHostPresenceCheck.h"
 
+#include "platform/UnicodeCase.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -7,9 +9,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -49,16 +48,10 @@ std::uint16_t readUInt16(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
 }
 
-// Full Unicode lower-case mapping, as the name is compared by responders.
-std::string lowercased(const std::string& text) {
-    std::string result;
-    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(result);
-    return result;
-}
-
 // Uncompressed DNS name: length-prefixed labels of 1 to 63 bytes, then the root.
 std::optional<std::vector<std::uint8_t>> encodeName(const std::string& host) {
-    std::string name = lowercased(host);
+    // Full lower-case mapping, as responders compare names.
+    std::string name = UnicodeCase::lowercased(host);
     if (!name.empty() && name.back() == '.') name.pop_back();
     if (name.empty()) return std::nullopt;
     std::vector<std::uint8_t> encoded;
