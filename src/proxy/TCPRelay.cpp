@@ -1,9 +1,8 @@
 #include "proxy/TCPRelay.h"
 
 #include "proxy/ChunkQueue.h"
-#include "proxy/ListenerStartWait.h"
 #include "proxy/PlatformError.h"
-#include "proxy/RelayBindError.h"
+#include "proxy/RelayListenerStart.h"
 
 #include <asio/connect.hpp>
 #include <asio/post.hpp>
@@ -199,38 +198,9 @@ TCPRelay::~TCPRelay() {
     }
 }
 
-tcp::endpoint TCPRelay::listenEndpoint() const {
-    std::error_code error;
-    const auto address = asio::ip::make_address(localIP_, error);
-    if (error) throw std::system_error(platformError(error));
-    return {address, localPort_};
-}
+void TCPRelay::start() { RelayListenerStart::start<tcp>(*this); }
 
-void TCPRelay::start() {
-    const auto endpoint = listenEndpoint();
-    if (const auto error = openListener(endpoint)) {
-        std::uint64_t generation = 0;
-        {
-            std::lock_guard guard(mutex_);
-            generation = generation_;
-        }
-        reportListenerFailure(error, generation);
-    }
-}
-
-void TCPRelay::startBlocking(double timeoutSeconds) {
-    const auto endpoint = listenEndpoint();
-    auto wait = std::make_shared<ListenerStartWait>();
-    asio::post(queue_.executor(), [weak = weak_from_this(), wait, endpoint] {
-        wait->run([&] {
-            auto self = weak.lock();
-            return self ? self->openListener(endpoint) : std::make_error_code(std::errc::operation_canceled);
-        });
-    });
-    const auto outcome = wait->wait(timeoutSeconds);  // blocks the calling thread
-    if (!outcome) throw RelayBindError(RelayBindError::Code::timedOut);
-    if (*outcome) throw std::system_error(platformError(*outcome));
-}
+void TCPRelay::startBlocking(double timeoutSeconds) { RelayListenerStart::startBlocking<tcp>(*this, timeoutSeconds); }
 
 std::error_code TCPRelay::openListener(const tcp::endpoint& endpoint) {
     std::lock_guard guard(mutex_);
@@ -272,18 +242,6 @@ void TCPRelay::accepted(const std::shared_ptr<tcp::acceptor>& acceptor, std::uin
     }
     bridge(std::move(socket));
     accept(acceptor, generation);
-}
-
-void TCPRelay::reportListenerFailure(std::error_code error, std::uint64_t generation) {
-    asio::post(queue_.executor(), [weak = weak_from_this(), error, generation] {
-        auto self = weak.lock();
-        if (!self) return;
-        {
-            std::lock_guard guard(self->mutex_);
-            if (generation != self->generation_) return;  // stopped meanwhile
-        }
-        if (self->onError) self->onError(platformError(error));
-    });
 }
 
 void TCPRelay::bridge(tcp::socket inbound) {

@@ -55,15 +55,15 @@ public:
     bool isListening() const;
 
 private:
+    friend struct RelayListenerStart;
+
     struct Pair;
 
-    asio::ip::tcp::endpoint listenEndpoint() const;
     // Opens, binds and starts the listener; with mutex_ held inside.
     std::error_code openListener(const asio::ip::tcp::endpoint& endpoint);
     void accept(const std::shared_ptr<asio::ip::tcp::acceptor>& acceptor, std::uint64_t generation);
     void accepted(const std::shared_ptr<asio::ip::tcp::acceptor>& acceptor, std::uint64_t generation,
                   std::error_code error, asio::ip::tcp::socket socket);
-    void reportListenerFailure(std::error_code error, std::uint64_t generation);
     void bridge(asio::ip::tcp::socket inbound);
     void remove(const Pair* pair);
 

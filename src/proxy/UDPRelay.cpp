@@ -1,8 +1,7 @@
 #include "proxy/UDPRelay.h"
 
-#include "proxy/ListenerStartWait.h"
 #include "proxy/PlatformError.h"
-#include "proxy/RelayBindError.h"
+#include "proxy/RelayListenerStart.h"
 
 #include <asio/post.hpp>
 
@@ -208,38 +207,9 @@ UDPRelay::~UDPRelay() {
     for (const auto& flow : connections_) flow->close();
 }
 
-udp::endpoint UDPRelay::listenEndpoint() const {
-    std::error_code error;
-    const auto address = asio::ip::make_address(localIP_, error);
-    if (error) throw std::system_error(platformError(error));
-    return {address, localPort_};
-}
+void UDPRelay::start() { RelayListenerStart::start<udp>(*this); }
 
-void UDPRelay::start() {
-    const auto endpoint = listenEndpoint();
-    if (const auto error = openListener(endpoint)) {
-        std::uint64_t generation = 0;
-        {
-            std::lock_guard guard(mutex_);
-            generation = generation_;
-        }
-        reportListenerFailure(error, generation);
-    }
-}
-
-void UDPRelay::startBlocking(double timeoutSeconds) {
-    const auto endpoint = listenEndpoint();
-    auto wait = std::make_shared<ListenerStartWait>();
-    asio::post(queue_.executor(), [weak = weak_from_this(), wait, endpoint] {
-        wait->run([&] {
-            auto self = weak.lock();
-            return self ? self->openListener(endpoint) : std::make_error_code(std::errc::operation_canceled);
-        });
-    });
-    const auto outcome = wait->wait(timeoutSeconds);  // blocks the calling thread
-    if (!outcome) throw RelayBindError(RelayBindError::Code::timedOut);
-    if (*outcome) throw std::system_error(platformError(*outcome));
-}
+void UDPRelay::startBlocking(double timeoutSeconds) { RelayListenerStart::startBlocking<udp>(*this, timeoutSeconds); }
 
 std::error_code UDPRelay::openListener(const udp::endpoint& endpoint) {
     std::lock_guard guard(mutex_);
@@ -262,18 +232,6 @@ std::error_code UDPRelay::openListener(const udp::endpoint& endpoint) {
     listener_ = listener;
     awaitDatagrams();
     return {};
-}
-
-void UDPRelay::reportListenerFailure(std::error_code error, std::uint64_t generation) {
-    asio::post(queue_.executor(), [weak = weak_from_this(), error, generation] {
-        auto self = weak.lock();
-        if (!self) return;
-        {
-            std::lock_guard guard(self->mutex_);
-            if (generation != self->generation_) return;  // stopped meanwhile
-        }
-        if (self->onError) self->onError(platformError(error));
-    });
 }
 
 void UDPRelay::failListener(std::unique_lock<std::mutex>& guard, std::error_code error) {

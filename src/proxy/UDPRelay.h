@@ -59,11 +59,11 @@ public:
     bool isListening() const;
 
 private:
+    friend struct RelayListenerStart;
+
     struct Flow;
 
-    asio::ip::udp::endpoint listenEndpoint() const;
     std::error_code openListener(const asio::ip::udp::endpoint& endpoint);
-    void reportListenerFailure(std::error_code error, std::uint64_t generation);
     void failListener(std::unique_lock<std::mutex>& guard, std::error_code error);
 
     // All of these run with mutex_ held.
