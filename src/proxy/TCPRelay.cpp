@@ -9,6 +9,7 @@
 #include <asio/write.hpp>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace orvanta {
@@ -93,7 +94,7 @@ struct TCPRelay::Pair : std::enable_shared_from_this<Pair> {
     }
 
     void receive(Direction& d, bool relayAlive) {
-        if (!relayAlive || closing || closed || d.receiving || d.queue.full()) return;
+        if (!relayAlive || closed || d.receiving || d.queue.full()) return;
         d.receiving = true;
         d.buffer = d.queue.receiveBuffer();
         d.from.async_read_some(asio::buffer(d.buffer),
@@ -105,6 +106,14 @@ struct TCPRelay::Pair : std::enable_shared_from_this<Pair> {
     void received(Direction& d, std::error_code error, std::size_t size, TCPRelay* owner) {
         d.receiving = false;
         if (closed) return;
+        if (closing) {
+            // The pair is closing: what arrives now is read only so that the final close finds
+            // no unread bytes (see closeWhenDrained), and is dropped.
+            d.queue.recycle(std::move(d.buffer));
+            if (error) closeWhenDrained(owner);
+            else receive(d, owner != nullptr);
+            return;
+        }
         if (size > 0 && d.queue.empty() && !d.writing && (&d == &down || isConnected)) {
             // Nothing queued ahead: write at once, and queue only what the socket did not take.
             std::error_code writeError;
@@ -126,6 +135,15 @@ struct TCPRelay::Pair : std::enable_shared_from_this<Pair> {
         }
         // With the relay gone, what was received is still written, but nothing more is read.
         receive(d, owner != nullptr);
+    }
+
+    // Drops what a socket has received and nobody read: Linux answers the close of a socket
+    // with unread bytes by a reset, which throws away what it has not yet sent.
+    static void discardUnread(tcp::socket& socket) {
+        std::array<char, 65536> scratch;
+        std::error_code error;
+        // Bounded, so that a peer that keeps sending cannot hold the queue here.
+        for (int i = 0; i < 256 && !error; ++i) socket.read_some(asio::buffer(scratch), error);
     }
 
     void write(Direction& d) {
@@ -156,6 +174,8 @@ struct TCPRelay::Pair : std::enable_shared_from_this<Pair> {
     void closeWhenDrained(TCPRelay* owner) {
         if (closed) return;
         if (up.writing || !up.queue.empty() || down.writing || !down.queue.empty()) return;
+        discardUnread(inbound);                   // non-blocking since begin()
+        if (isConnected) discardUnread(outbound);  // and this one since connected()
         close(owner);
     }
 

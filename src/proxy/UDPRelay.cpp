@@ -204,7 +204,13 @@ UDPRelay::~UDPRelay() {
     // The owner stops a relay before it lets it go; should it not, the port is still freed.
     std::error_code ignored;
     if (listener_) listener_->close(ignored);
-    for (const auto& flow : connections_) flow->close();
+    // Without the relay its flows run on the queue unguarded (each closes itself there on its
+    // next completion), so they are closed on the queue too, never beside one of them.
+    if (!connections_.empty()) {
+        asio::post(queue_.executor(), [flows = std::move(connections_)] {
+            for (const auto& flow : flows) flow->close();
+        });
+    }
 }
 
 void UDPRelay::start() { RelayListenerStart::start<udp>(*this); }

@@ -215,6 +215,42 @@ TEST_F(TCPRelayNetTest, DeliversWhatWasSentBeforeEitherSideCloses) {
     }
 }
 
+// The phone ends its stream while bytes the Mac side sent earlier are still unread at the
+// relay and the Mac side reads slowly: closing a socket with unread bytes must not reset the
+// connection and throw away the phone's last bytes that are still on their way.
+TEST_F(TCPRelayNetTest, PhoneEndingWhileTheMacSidesBytesAreUnreadDeliversItsLastBytes) {
+    const auto server = listenOn(remotePort);
+    relay->startBlocking(2.0);
+    Fd client(::socket(AF_INET, SOCK_STREAM, 0));
+    setTimeouts(client.get());
+    const int small = 4096;  // keeps most of what the relay writes in the relay's own send buffer
+    ::setsockopt(client.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const auto a = address(relayPort);
+    ASSERT_EQ(::connect(client.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+    const auto phone = acceptOne(server);
+
+    // The Mac side sends until everything on the way to the phone is full, then stops.
+    const auto chunk = pattern(1 << 20, 6);
+    for (;;) {
+        pollfd p{client.get(), POLLOUT, 0};
+        if (::poll(&p, 1, 1000) != 1) break;  // stalled
+        if (::send(client.get(), chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN) break;
+    }
+
+    // More than the Mac side's receive buffer takes; the rest waits in the relay's send buffer.
+    const auto last = pattern(12 << 10, 7);
+    ASSERT_TRUE(sendAll(phone, last));
+    ::shutdown(phone.get(), SHUT_WR);
+    auto phoneDrains = std::async(std::launch::async, [&] { receive(phone, std::size_t{1} << 30); });
+
+    // The Mac side reads only once the relay has closed both sides.
+    ASSERT_TRUE(eventually([&] { return relay->connectionCount() == 0; }));
+    bool ended = false;
+    EXPECT_TRUE(receive(client, last.size() + 1, &ended) == last);
+    EXPECT_TRUE(ended);
+    phoneDrains.get();
+}
+
 TEST_F(TCPRelayNetTest, PhoneClosingWhileTheMacSideSendsClosesBoth) {
     const auto server = listenOn(remotePort);
     relay->startBlocking(2.0);
