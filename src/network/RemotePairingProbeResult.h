@@ -10,6 +10,4 @@ enum class RemotePairingProbeResult {
     speaksRemotePairing,  // connected, sent the frame, and at least one byte came back
 };
 
-const char* toString(RemotePairingProbeResult result);
-
 }  // namespace orvanta

@@ -1,60 +1,15 @@
 #include "app/UpdateChecker.h"
 
+#include "app/support/PlainPort.h"
 #include "netsupport/PrivateNetwork.h"
 #include "support/TestSupport.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <stdexcept>
-#include <thread>
 
 namespace orvanta {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Accepts on 127.0.0.1 and hangs up at once, counting connections: a fallback that fails.
-class HangingUpPort {
-public:
-    HangingUpPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(fd_, 16) != 0)
-            throw std::runtime_error("could not listen on loopback");
-        port_ = ntohs(address.sin_port);
-        acceptor_ = std::thread([this] {
-            for (;;) {
-                const int connection = ::accept(fd_, nullptr, nullptr);
-                if (connection < 0) return;
-                ++accepted_;
-                ::close(connection);
-            }
-        });
-    }
-    ~HangingUpPort() {
-        ::shutdown(fd_, SHUT_RDWR);
-        acceptor_.join();
-        ::close(fd_);
-    }
-    std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/api/latest"; }
-    int accepted() const { return accepted_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-    std::thread acceptor_;
-    std::atomic<int> accepted_{0};
-};
 
 class UpdateCheckerNetTest : public test::MainQueueTest {};
 
@@ -62,7 +17,7 @@ class UpdateCheckerNetTest : public test::MainQueueTest {};
 // ".invalid" would not resolve anywhere.
 TEST_F(UpdateCheckerNetTest, APrimaryHostThatCannotBeFoundLeadsToExactlyOneFallbackRequest) {
     if (!test::isolated()) GTEST_SKIP() << test::isolationError();
-    HangingUpPort fallback;
+    test::PlainPort fallback(test::PlainPort::Behaviour::hangUp);  // a fallback that fails
     UpdateChecker::Settings settings;
     settings.endpoint = "https://updates.orvanta-test.invalid/api/latest";
     settings.fallbackEndpoint = fallback.url();

@@ -1,13 +1,9 @@
 #include "app/UpdateChecker.h"
 
+#include "app/support/PlainPort.h"
 #include "platform/BuildInfo.h"
 #include "platform/Subprocess.h"
 #include "support/TestSupport.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +18,7 @@ namespace orvanta {
 namespace {
 
 using namespace std::chrono_literals;
+using test::PlainPort;
 using test::TemporaryDirectory;
 
 constexpr const char* kOpenSSL = "/usr/bin/openssl";
@@ -136,52 +133,6 @@ private:
     std::condition_variable changed_;
     std::string output_;
     int port_ = 0;
-};
-
-// A TCP port on 127.0.0.1 that refuses (bound, not listening: nothing else can take it),
-// stays silent (listening, never accepting) or hangs up on every connection it accepts.
-class PlainPort {
-public:
-    enum class Behaviour { refuse, stallSilently, hangUp };
-
-    explicit PlainPort(Behaviour behaviour) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("could not bind a loopback port");
-        port_ = ntohs(address.sin_port);
-        if (behaviour == Behaviour::refuse) return;
-        if (::listen(fd_, 16) != 0) throw std::runtime_error("listen failed");
-        if (behaviour == Behaviour::hangUp) {
-            acceptor_ = std::thread([this] {
-                for (;;) {
-                    const int connection = ::accept(fd_, nullptr, nullptr);
-                    if (connection < 0) return;  // shut down
-                    ++accepted_;
-                    ::close(connection);
-                }
-            });
-        }
-    }
-
-    ~PlainPort() {
-        ::shutdown(fd_, SHUT_RDWR);  // wakes the acceptor
-        if (acceptor_.joinable()) acceptor_.join();
-        ::close(fd_);
-    }
-
-    std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/api/latest"; }
-    int accepted() const { return accepted_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-    std::thread acceptor_;
-    std::atomic<int> accepted_{0};
 };
 
 std::string jsonResponse(const std::string& body, const std::string& statusLine = "HTTP/1.0 200 OK") {
