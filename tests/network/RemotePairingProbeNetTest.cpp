@@ -156,8 +156,8 @@ TEST_F(RemotePairingProbeNetTest, TellsRefusedSilentAndSpeakingPortsApart) {
 // With our source ports narrowed to the one port under test, a connect to it, closed, is
 // given that port as its source and connects to itself: a port nothing listens on.
 TEST_F(RemotePairingProbeNetTest, ASocketConnectedToItselfIsRefused) {
-    std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "40010 40010";
-    const auto result = RemotePairingProbe::probe("127.0.0.1", 40010, 19, 1.0, 0.3);
+    std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "40030 40030";
+    const auto result = RemotePairingProbe::probe("127.0.0.1", 40030, 19, 1.0, 0.3);
     std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "20000 29999";
     EXPECT_EQ(result, RemotePairingProbeResult::refused);
 }
