@@ -41,7 +41,10 @@ public:
     std::vector<MailDraft> composed;
     bool hasMailComposer() override { return true; }
     bool canComposeMail(const MailDraft&) override { return true; }
-    void composeMail(const MailDraft& draft) override { composed.push_back(draft); }
+    bool composeMail(const MailDraft& draft) override {
+        composed.push_back(draft);
+        return true;
+    }
     void revealInFileViewer(const std::vector<std::filesystem::path>&) override {}
     bool openLink(const std::string&) override { return true; }
 };
