@@ -27,10 +27,8 @@ bool processEventsUntil(const std::function<bool()>& predicate) {
 }  // namespace
 
 TEST(QtMainQueueTest, RunsTasksOnTheGuiThreadInOrderAndDelayedOnesLater) {
-    int argc = 1;
-    char name[] = "ui_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    // The ui test main made the application.
+    QCoreApplication& app = *QCoreApplication::instance();
     MainQueue::install(std::make_shared<ui::QtMainQueue>(&app));
 
     std::mutex mutex;
