@@ -275,14 +275,13 @@ std::optional<std::string> AppLogStore::sendToSupport(const std::string& header,
     if (!desktop.hasMailComposer()) {
         desktop.revealInFileViewer({archive});
         desktop.openLink("mailto:" + percentEncoded(options_.supportMailbox) + "?subject=Orvanta%20Diagnostics");
-        return "Mail composer unavailable — zip revealed in Finder.";
+        return "Mail composer unavailable — zip revealed in the file manager.";
     }
 
     const MailDraft withArchive{{options_.supportMailbox}, mailSubject, {emailBody, archive}};
-    if (desktop.canComposeMail(withArchive)) {
-        desktop.composeMail(withArchive);
-        return std::nullopt;
-    }
+    // A composer that says it can take the archive may still fail to start with it; that
+    // counts as the attachment not taken, never as a mail that went out.
+    if (desktop.canComposeMail(withArchive) && desktop.composeMail(withArchive)) return std::nullopt;
 
     desktop.revealInFileViewer({archive});
     const MailDraft bodyOnly{{options_.supportMailbox}, mailSubject, {emailBody}};
@@ -290,10 +289,10 @@ std::optional<std::string> AppLogStore::sendToSupport(const std::string& header,
         desktop.composeMail(MailDraft{
             {options_.supportMailbox},
             mailSubject,
-            {emailBody + "\n\n(Attachment could not be added automatically — zip is selected in Finder:\n" +
+            {emailBody + "\n\n(Attachment could not be added automatically — zip is selected in the file manager:\n" +
              archive.string() + ")"}});
     }
-    return "Couldn't attach the zip automatically — file revealed in Finder.";
+    return "Couldn't attach the zip automatically — file revealed in the file manager.";
 }
 
 void AppLogStore::zip(const std::string& tool, const std::filesystem::path& file,
@@ -304,11 +303,14 @@ void AppLogStore::zip(const std::string& tool, const std::filesystem::path& file
     // -j: store the file without its folder path.
     auto process = Subprocess::launch(tool, {"-q", "-j", archive.string(), file.string()}, options);
     const int status = process->waitUntilExit();  // blocks: the design packs on the main thread
-    if (status == 0 && !process->terminatedBySignal()) return;
+    if (status == 0 && !process->terminatedBySignal() && process->exitStatusKnown()) return;
 
     const std::string standardError = process->standardError();
     std::string message = Utf8::isValid(standardError) ? trimmed(standardError) : std::string();
-    if (message.empty()) message = "zip exited with status " + std::to_string(status);
+    if (message.empty()) {
+        message = process->exitStatusKnown() ? "zip exited with status " + std::to_string(status)
+                                             : "zip's exit status could not be read";
+    }
     throw DiagnosticsZipError(status, message);
 }
 

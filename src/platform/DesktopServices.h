@@ -30,8 +30,10 @@ public:
     virtual bool hasMailComposer() = 0;
     // Whether the composer can open with exactly these items (attachments included).
     virtual bool canComposeMail(const MailDraft& draft) = 0;
-    // Opens the composer prefilled with the draft; returns once it is handed over.
-    virtual void composeMail(const MailDraft& draft) = 0;
+    // Opens the composer prefilled with the draft; true when the composer really started
+    // with it, false when it failed (an attachment it could not take, a composer that
+    // would not run).
+    virtual bool composeMail(const MailDraft& draft) = 0;
 
     // Shows the files selected in the file viewer.
     virtual void revealInFileViewer(const std::vector<std::filesystem::path>& files) = 0;

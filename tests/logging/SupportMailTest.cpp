@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -19,6 +20,8 @@ public:
     bool composer = true;
     bool takesAttachments = true;
     bool takesBodyAlone = true;
+    // Whether the composer, once asked, really starts with an attachment.
+    bool startsWithAttachment = true;
 
     std::vector<MailDraft> composed;
     std::vector<std::vector<std::filesystem::path>> revealed;
@@ -31,7 +34,13 @@ public:
         });
         return composer && (attaches ? takesAttachments : takesBodyAlone);
     }
-    void composeMail(const MailDraft& draft) override { composed.push_back(draft); }
+    bool composeMail(const MailDraft& draft) override {
+        composed.push_back(draft);
+        const bool attaches = std::any_of(draft.items.begin(), draft.items.end(), [](const MailItem& item) {
+            return std::holds_alternative<std::filesystem::path>(item);
+        });
+        return !attaches || startsWithAttachment;
+    }
     void revealInFileViewer(const std::vector<std::filesystem::path>& files) override { revealed.push_back(files); }
     bool openLink(const std::string& url) override {
         links.push_back(url);
@@ -138,17 +147,21 @@ TEST_F(SupportMailTest, EachSendKeepsItsOwnArchiveAndEmptyLogGivesHeaderAndOneFe
 TEST_F(SupportMailTest, WithoutAComposerOrAttachmentsTheArchiveIsShownInTheFileViewer) {
     struct Case {
         const char* name;
-        bool composer, takesAttachments, takesBodyAlone;
+        bool composer, takesAttachments, takesBodyAlone, startsWithAttachment;
         const char* result;
         bool opensMailLink;
+        bool triesArchive;
         bool composesBodyWithNote;
     };
     const Case cases[] = {
-        {"no composer", false, false, false, "Mail composer unavailable — zip revealed in Finder.", true, false},
-        {"composer without attachments", true, false, true,
-         "Couldn't attach the zip automatically — file revealed in Finder.", false, true},
-        {"composer that takes nothing", true, false, false,
-         "Couldn't attach the zip automatically — file revealed in Finder.", false, false},
+        {"no composer", false, false, false, false, "Mail composer unavailable — zip revealed in the file manager.",
+         true, false, false},
+        {"composer without attachments", true, false, true, false,
+         "Couldn't attach the zip automatically — file revealed in the file manager.", false, false, true},
+        {"composer that takes nothing", true, false, false, false,
+         "Couldn't attach the zip automatically — file revealed in the file manager.", false, false, false},
+        {"composer that fails to start with the archive", true, true, true, false,
+         "Couldn't attach the zip automatically — file revealed in the file manager.", false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +170,7 @@ TEST_F(SupportMailTest, WithoutAComposerOrAttachmentsTheArchiveIsShownInTheFileV
         desktop->composer = c.composer;
         desktop->takesAttachments = c.takesAttachments;
         desktop->takesBodyAlone = c.takesBodyAlone;
+        desktop->startsWithAttachment = c.startsWithAttachment;
 
         auto store = makeStore("/usr/bin/zip", "help+diag@orvanta.example");
         EXPECT_EQ(store->sendToSupport("HEADER", "Body"), std::optional<std::string>(c.result));
@@ -165,16 +179,18 @@ TEST_F(SupportMailTest, WithoutAComposerOrAttachmentsTheArchiveIsShownInTheFileV
         EXPECT_EQ(desktop->links, c.opensMailLink ? std::vector<std::string>{"mailto:help%2Bdiag@orvanta.example?"
                                                                               "subject=Orvanta%20Diagnostics"}
                                                   : std::vector<std::string>{});
-        if (c.composesBodyWithNote) {
-            ASSERT_EQ(desktop->composed.size(), 1u);
-            EXPECT_EQ(desktop->composed[0],
-                      (MailDraft{{"help+diag@orvanta.example"},
-                                 "Orvanta Diagnostics",
-                                 {"Body\n\n(Attachment could not be added automatically — zip is selected in Finder:\n" +
-                                  archive.string() + ")"}}));
-        } else {
-            EXPECT_TRUE(desktop->composed.empty());
+        std::vector<MailDraft> expected;
+        if (c.triesArchive) {
+            expected.push_back({{"help+diag@orvanta.example"}, "Orvanta Diagnostics", {std::string("Body"), archive}});
         }
+        if (c.composesBodyWithNote) {
+            expected.push_back(
+                {{"help+diag@orvanta.example"},
+                 "Orvanta Diagnostics",
+                 {"Body\n\n(Attachment could not be added automatically — zip is selected in the file manager:\n" +
+                  archive.string() + ")"}});
+        }
+        EXPECT_EQ(desktop->composed, expected);
     }
 }
 
@@ -236,6 +252,18 @@ TEST_F(SupportMailTest, MissingTemporaryFolderIsReported) {
     }
     if (saved) ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
     else ::unsetenv("TMPDIR");
+}
+
+// A parent that started us with SIGCHLD ignored leaves zip's status unreadable: the kernel
+// reaps the child itself. That is a failure, not a packed archive.
+TEST_F(SupportMailTest, AnUnreadableZipStatusIsAFailure) {
+    struct sigaction ignore {}, saved{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGCHLD, &ignore, &saved);
+    auto store = makeStore(test::toolPath("zip-fail-silent"));
+    const auto result = store->sendToSupport("HEADER", "Body");
+    ::sigaction(SIGCHLD, &saved, nullptr);
+    EXPECT_EQ(result, "Couldn't prepare the diagnostics zip: zip's exit status could not be read");
 }
 
 TEST_F(SupportMailTest, SupportMailboxMustBeABareAddress) {

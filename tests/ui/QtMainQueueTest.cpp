@@ -27,8 +27,10 @@ bool processEventsUntil(const std::function<bool()>& predicate) {
 }  // namespace
 
 TEST(QtMainQueueTest, RunsTasksOnTheGuiThreadInOrderAndDelayedOnesLater) {
-    // The ui test main made the application.
-    QCoreApplication& app = *QCoreApplication::instance();
+    int argc = 1;
+    char name[] = "ui_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
     MainQueue::install(std::make_shared<ui::QtMainQueue>(&app));
 
     std::mutex mutex;

@@ -12,6 +12,7 @@ namespace orvanta::test {
 class RecordingDesktopServices : public DesktopServices {
 public:
     bool mailComposer = true;
+    bool composeResult = true;
     bool openLinkResult = true;
     std::vector<MailDraft> composed;
     std::vector<std::vector<std::filesystem::path>> revealed;
@@ -19,7 +20,10 @@ public:
 
     bool hasMailComposer() override { return mailComposer; }
     bool canComposeMail(const MailDraft&) override { return mailComposer; }
-    void composeMail(const MailDraft& draft) override { composed.push_back(draft); }
+    bool composeMail(const MailDraft& draft) override {
+        composed.push_back(draft);
+        return composeResult;
+    }
     void revealInFileViewer(const std::vector<std::filesystem::path>& files) override { revealed.push_back(files); }
     bool openLink(const std::string& url) override {
         openedLinks.push_back(url);

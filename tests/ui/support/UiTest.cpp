@@ -2,13 +2,16 @@
 
 #include "ui/QtMainQueue.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QStyleFactory>
 
 namespace orvanta::test {
 
 void UiTest::SetUp() {
-    ASSERT_NE(QApplication::instance(), nullptr) << "the ui test main makes the application";
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
     MainQueue::install(std::make_shared<ui::QtMainQueue>(QApplication::instance()));
     coordinator = std::make_unique<FakeCoordinator>(folder.path(), desktop);
     updates = std::make_unique<FakeUpdateModel>();

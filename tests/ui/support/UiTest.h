@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QString>
 #include <QWidget>
 
@@ -17,9 +18,10 @@
 
 namespace orvanta::test {
 
-// A view test on the GUI thread: the Qt main queue installed on the test's application
-// (made once per process by the ui test main), a fake coordinator with its log store in a
-// temporary folder, an update model double and a recording desktop.
+// A view test on the GUI thread: an application of its own (Fusion style, the freedesktop
+// icon theme where the machine has it) with the Qt main queue installed on it, a fake
+// coordinator with its log store in a temporary folder, an update model double and a
+// recording desktop.
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -37,6 +39,10 @@ protected:
     static DeviceProfile profile(const std::string& name, const std::string& host,
                                  const std::string& providerID = "tailscale");
 
+    int argc = 1;
+    char name[9] = "ui_tests";
+    char* argv[2] = {name, nullptr};
+    QApplication app{argc, argv};
     TemporaryDirectory folder;
     std::shared_ptr<RecordingDesktopServices> desktop = std::make_shared<RecordingDesktopServices>();
     std::unique_ptr<FakeCoordinator> coordinator;
