@@ -136,7 +136,7 @@ protected:
         if (!test::isolated()) GTEST_SKIP() << test::isolationError();
         test::MainQueueTest::SetUp();
         test::addEn0(std::string(kMac) + "/24");
-        ASSERT_EQ(test::run("/usr/sbin/ip", {"addr", "add", std::string(kPhone) + "/32", "dev", "lo"}), 0);
+        ASSERT_EQ(test::run("/usr/sbin/ip", {"addr", "replace", std::string(kPhone) + "/32", "dev", "lo"}), 0);
         test::raiseOpenFilesLimit();
 
         std::ofstream(dir / "ps.txt").close();
@@ -393,6 +393,23 @@ TEST_F(ProxyBridgeNetTest, WatcherReportsOpenOnlyNewPortsOfTheRunningStart) {
     EXPECT_TRUE(hasLog("Test iPhone: live tunnel port 20102 discovered, relay open"));
     ProxyBridgeTestAccess::report(*bridge, 20102, generation);  // now covered
     EXPECT_EQ(bridge->relays().size(), before + 1);
+
+    // A reported port that is busy here is not covered and is tried again on the next report.
+    const int taken = bound(SOCK_DGRAM, kMac, 20104);
+    ASSERT_GE(taken, 0);
+    ProxyBridgeTestAccess::report(*bridge, 20104, generation);
+    EXPECT_TRUE(runUntil(
+        [&] { return hasLog("Test iPhone: failed to open relay for discovered tunnel port 20104: Address already in use"); }));
+    EXPECT_FALSE(bridge->coveredPorts().contains(20104));
+    EXPECT_EQ(bridge->relays().size(), before + 1);
+    EXPECT_FALSE(hasLogContaining("20104 discovered, relay open"));
+    const int tcpFree = bound(SOCK_STREAM, kMac, 20104);  // the TCP relay that did open was stopped
+    EXPECT_GE(tcpFree, 0);
+    ::close(tcpFree);
+    ::close(taken);
+    ProxyBridgeTestAccess::report(*bridge, 20104, generation);
+    EXPECT_TRUE(bridge->coveredPorts().contains(20104));
+    EXPECT_TRUE(hasLog("Test iPhone: live tunnel port 20104 discovered, relay open"));
 
     bridge->stop();
     ProxyBridgeTestAccess::report(*bridge, 20300, ProxyBridgeTestAccess::generation(*bridge));  // not active
