@@ -320,9 +320,32 @@ public:
         ::waitpid(pid_, &status, 0);
     }
     bool running() const { return pid_ > 0; }
-    double cpu() const { return pid_ > 0 ? processCPU(pid_) : 0; }
+    // Its CPU so far, once the children it forked for finished connections are reaped and
+    // counted in its own figures.
+    double cpu() const {
+        if (pid_ <= 0) return 0;
+        const auto deadline = Clock::now() + 3s;
+        while (hasChildren() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+        return processCPU(pid_);
+    }
 
 private:
+    bool hasChildren() const {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos || name == std::to_string(pid_)) continue;
+            std::ifstream stat(entry.path() / "stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const auto end = text.rfind(')');
+            if (end == std::string::npos) continue;
+            // After the name: state, ppid, pgrp.
+            char state = 0;
+            long ppid = 0, pgrp = 0;
+            if (std::sscanf(text.c_str() + end + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 && pgrp == pid_) return true;
+        }
+        return false;
+    }
+
     pid_t pid_ = -1;
 };
 

@@ -56,6 +56,7 @@ struct TCPRelayPair::Direction {
     bool writing = false;   // waiting for `to` to take more
     bool watching = false;  // waiting for an error of `from` while it is not read
     bool ended = false;     // `from` gave end of stream
+    bool bulk = false;      // moving a stream: through a pipe
 
     bool inFlight() const { return (pipe && pipe->held() > 0) || leftoverAt < leftover.size(); }
 };
@@ -136,12 +137,14 @@ void TCPRelayPair::pump(Direction& d) {
             // Read only so that the final close finds no unread bytes, and dropped.
             moved = ::recv(from, scratch().data(), scratch().size(), 0);
         } else {
-            if (!d.pipe) d.pipe = SplicePipe::take();
-            if (d.pipe) {
+            if (d.bulk && !d.pipe) d.pipe = SplicePipe::take();
+            if (d.bulk && d.pipe) {
                 moved = d.pipe->fill(from);
+                // Small amounts cost fewer calls through the buffer than through a pipe.
+                if (moved >= 0 && moved < static_cast<long>(scratch().size())) d.bulk = false;
             } else {
-                // No pipe to be had (out of descriptors): through the thread's buffer, sent
-                // at once, and only what the socket did not take is kept.
+                // Through the thread's buffer, sent at once; only what the socket did not
+                // take is kept. A full buffer means a stream: the next reads go through a pipe.
                 auto& buffer = scratch();
                 moved = ::recv(from, buffer.data(), buffer.size(), 0);
                 if (moved > 0) {
@@ -152,8 +155,18 @@ void TCPRelayPair::pump(Direction& d) {
                         return;
                     }
                     const std::size_t taken = sent > 0 ? static_cast<std::size_t>(sent) : 0;
-                    d.leftover.assign(buffer.data() + taken, buffer.data() + moved);
-                    d.leftoverAt = 0;
+                    if (taken < static_cast<std::size_t>(moved)) {
+                        d.leftover.assign(buffer.data() + taken, buffer.data() + moved);
+                        d.leftoverAt = 0;
+                    }
+                    if (moved == static_cast<long>(buffer.size())) {
+                        d.bulk = true;
+                    } else if (!d.inFlight()) {
+                        // A short read took all there was: any later bytes wake the wait.
+                        if (d.pipe) SplicePipe::giveBack(std::move(d.pipe));
+                        awaitReadable(d);
+                        return;
+                    }
                 }
             }
         }
