@@ -5,6 +5,7 @@
 
 #include "network/RemotePairingProbe.h"
 #include "platform/IoThreads.h"
+#include "platform/ProcessStartup.h"
 #include "proxy/TCPRelay.h"
 #include "proxy/UDPRelay.h"
 
@@ -299,8 +300,8 @@ int main(int argc, char** argv) {
     std::string socatPath;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--socat") socatPath = argv[i + 1];
-    raiseOpenFilesLimit();
-    std::signal(SIGPIPE, SIG_IGN);
+    ProcessStartup::prepare();
+    raiseOpenFilesLimit();  // all the hard limit allows: the benchmarks open more than a bridge
     std::vector<Row> rows;
 
     // The scan first: the tunnel range's listeners below sit inside its port range.

@@ -123,7 +123,9 @@ std::filesystem::path LaunchAtLogin::currentExecutable() {
     return path;
 }
 
-std::string LaunchAtLogin::entryFileName() { return "orvanta.desktop"; }
+// The same desktop-file id as the installed launcher entry, so that the session treats both
+// as one application.
+std::string LaunchAtLogin::entryFileName() { return "app.orvanta.Orvanta.desktop"; }
 
 std::string LaunchAtLogin::execValue(const std::filesystem::path& executable) {
     std::string quoted = "\"";
@@ -173,6 +175,7 @@ std::string LaunchAtLogin::desktopEntry(const std::filesystem::path& executable)
            "Type=Application\n"
            "Name=Orvanta\n"
            "Exec=" + execValue(executable) + "\n"
+           "Icon=app.orvanta.Orvanta\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }

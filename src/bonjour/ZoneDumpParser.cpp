@@ -1,5 +1,6 @@
 #include "bonjour/ZoneDumpParser.h"
 
+#include "platform/UnicodeCase.h"
 #include "platform/Utf8.h"
 
 #include <arpa/inet.h>
@@ -181,7 +182,8 @@ void ZoneDumpParser::emit(const std::string& recordName) {
     std::string host = srvHost;
     if (hasNamingConflictSuffix(srvHost)) {
         std::string shortened = stripNamingConflictSuffix(srvHost);
-        if (activeProxyHosts && activeProxyHosts().count(asciiLowercased(shortened))) {
+        // Lower-cased as the coordinator lower-cases its set: the full Unicode mapping.
+        if (activeProxyHosts && activeProxyHosts().count(UnicodeCase::lowercased(shortened))) {
             logRejection(recordName, "host \"" + srvHost + "\" matches this Mac's own active proxy registration for \"" +
                                          shortened + "\" — self-loop, not a real device");
             return;

@@ -303,11 +303,14 @@ void AppLogStore::zip(const std::string& tool, const std::filesystem::path& file
     // -j: store the file without its folder path.
     auto process = Subprocess::launch(tool, {"-q", "-j", archive.string(), file.string()}, options);
     const int status = process->waitUntilExit();  // blocks: the design packs on the main thread
-    if (status == 0 && !process->terminatedBySignal()) return;
+    if (status == 0 && !process->terminatedBySignal() && process->exitStatusKnown()) return;
 
     const std::string standardError = process->standardError();
     std::string message = Utf8::isValid(standardError) ? trimmed(standardError) : std::string();
-    if (message.empty()) message = "zip exited with status " + std::to_string(status);
+    if (message.empty()) {
+        message = process->exitStatusKnown() ? "zip exited with status " + std::to_string(status)
+                                             : "zip's exit status could not be read";
+    }
     throw DiagnosticsZipError(status, message);
 }
 

@@ -25,8 +25,10 @@ json StatusDocumentReader::parse(const std::string& text) {
     json document;
     try {
         document = json::parse(text);
-    } catch (const json::parse_error& error) {
-        // "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error ..."
+    } catch (const json::exception& error) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error ...", or
+        // "[json.exception.out_of_range.406] number overflow parsing '1e400'": a number the
+        // parser cannot hold is as unreadable as broken syntax.
         std::string message = error.what();
         if (const auto end = message.find("] "); message.starts_with("[json.exception.") && end != std::string::npos)
             message.erase(0, end + 2);

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -81,6 +82,21 @@ struct Socket {
 
 enum class ConnectOutcome { connected, refused, next };
 
+// A loopback connect to a closed port in the ephemeral range can be given that same port as
+// its source and connect to itself (TCP's simultaneous open); it then reads back its own
+// bytes. Nothing listens there: it is a refusal.
+bool isConnectedToItself(int fd) {
+    sockaddr_storage local{}, peer{};
+    socklen_t localLength = sizeof local, peerLength = sizeof peer;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0) return false;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) return false;
+    return localLength == peerLength && std::memcmp(&local, &peer, localLength) == 0;
+}
+
+ConnectOutcome connectedOutcome(int fd) {
+    return isConnectedToItself(fd) ? ConnectOutcome::refused : ConnectOutcome::connected;
+}
+
 ConnectOutcome connectTo(const addrinfo& address, Socket& socket, double connectTimeout) {
     socket.fd = ::socket(address.ai_family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (socket.fd < 0) return ConnectOutcome::next;
@@ -89,7 +105,7 @@ ConnectOutcome connectTo(const addrinfo& address, Socket& socket, double connect
     // Writing to a closed connection must give an error, not a signal: every send passes
     // MSG_NOSIGNAL (Linux has no SO_NOSIGPIPE).
 
-    if (::connect(socket.fd, address.ai_addr, address.ai_addrlen) == 0) return ConnectOutcome::connected;
+    if (::connect(socket.fd, address.ai_addr, address.ai_addrlen) == 0) return connectedOutcome(socket.fd);
     if (errno == ECONNREFUSED) return ConnectOutcome::refused;
     if (errno != EINPROGRESS) return ConnectOutcome::next;
 
@@ -97,7 +113,7 @@ ConnectOutcome connectTo(const addrinfo& address, Socket& socket, double connect
     int pending = 0;
     socklen_t length = sizeof pending;
     if (::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &pending, &length) != 0) return ConnectOutcome::next;
-    if (pending == 0) return ConnectOutcome::connected;
+    if (pending == 0) return connectedOutcome(socket.fd);
     if (pending == ECONNREFUSED) return ConnectOutcome::refused;
     return ConnectOutcome::next;
 }

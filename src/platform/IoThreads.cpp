@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -25,8 +24,6 @@ struct Shared {
     std::atomic<unsigned> next{0};
 
     Shared() {
-        // Sockets send with MSG_NOSIGNAL, but a pipe to a child that died must not kill us either.
-        std::signal(SIGPIPE, SIG_IGN);
         const unsigned count = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 8u);
         for (unsigned i = 0; i < count; ++i) lanes.push_back(std::make_unique<Lane>());
         for (auto& lane : lanes) {

@@ -29,6 +29,7 @@ struct Subprocess::State {
     bool exited = false;
     bool finished = false;  // exited and output drained
     int status = 0;
+    bool statusKnown = true;  // false when the child was reaped by someone else
     std::string collectedOutput;
     std::string collectedError;
     std::function<void(std::string)> onOutput;
@@ -108,13 +109,16 @@ void monitor(std::shared_ptr<Subprocess::State> state, int outFd, int errFd) {
     const auto errKind = state->options.standardError;
     bool reaped = false;
     int status = 0;
+    bool statusKnown = true;
     auto reap = [&](bool block) {
         for (;;) {
             const pid_t r = ::waitpid(state->pid, &status, block ? 0 : WNOHANG);
             if (r == state->pid) return true;
             if (r < 0 && errno == EINTR) continue;
-            if (r < 0) {  // nobody to wait for; treat as exited
-                status = 0;
+            if (r < 0) {
+                // ECHILD: the child is gone but its status went elsewhere (SIGCHLD ignored, or
+                // another waiter took it). It has exited; how is unknown, which is no success.
+                statusKnown = false;
                 return true;
             }
             return false;
@@ -156,6 +160,7 @@ void monitor(std::shared_ptr<Subprocess::State> state, int outFd, int errFd) {
         std::lock_guard lock(state->mutex);
         state->exited = true;
         state->status = status;
+        state->statusKnown = statusKnown;
     }
 
     // Everything the child wrote is in the pipes now; take it without waiting for others.
@@ -298,6 +303,7 @@ bool Subprocess::waitUntilExit(std::chrono::milliseconds timeout) {
 
 int Subprocess::terminationStatus() const {
     std::lock_guard lock(state_->mutex);
+    if (!state_->statusKnown) return unknownStatus;
     const int status = state_->status;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return WTERMSIG(status);
@@ -306,7 +312,12 @@ int Subprocess::terminationStatus() const {
 
 bool Subprocess::terminatedBySignal() const {
     std::lock_guard lock(state_->mutex);
-    return state_->exited && WIFSIGNALED(state_->status);
+    return state_->exited && state_->statusKnown && WIFSIGNALED(state_->status);
+}
+
+bool Subprocess::exitStatusKnown() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->statusKnown;
 }
 
 std::string Subprocess::standardOutput() const {

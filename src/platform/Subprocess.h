@@ -53,8 +53,13 @@ public:
     bool waitUntilExit(std::chrono::milliseconds timeout);
 
     // Exit code, or the signal number when terminatedBySignal(); valid after exit.
+    // unknownStatus when the exit status could not be read (see exitStatusKnown()).
     int terminationStatus() const;
     bool terminatedBySignal() const;
+    // False when the child exited but its status was taken before us: with SIGCHLD ignored
+    // the kernel reaps children itself. Never a success.
+    bool exitStatusKnown() const;
+    static constexpr int unknownStatus = -1;
 
     // Collected output (Output::collect); complete once the child has exited.
     std::string standardOutput() const;

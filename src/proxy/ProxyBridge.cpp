@@ -372,22 +372,46 @@ void ProxyBridge::handleDiscoveredTunnelPort(std::uint16_t port, std::uint64_t g
         return;
     }
     const std::string portText = std::to_string(port);
-    auto failureLog = [weak = weak_from_this(), name = profile_.displayName, log = onLog,
-                       portText](const char* transport) {
-        return [weak, name, log, portText, transport](const std::error_code& error) {
-            if (log && !weak.expired()) {
-                log(name + ": discovered-port " + transport + " relay on " + portText + " failed: " + error.message());
-            }
+    // A listener's open fails inside start(), which then reports the error on the relay's
+    // queue; the report reaches the main queue after this call, when `opened` tells a failed
+    // open (the port stays uncovered, so a later report tries again) from a later failure.
+    const auto opened = std::make_shared<bool>(false);
+    auto failureHandler = [weak = weak_from_this(), opened, portText](const char* transport) {
+        return [weak, opened, portText, transport](const std::error_code& error) {
+            MainQueue::post([weak, opened, portText, transport, error] {
+                const auto self = weak.lock();
+                if (!self) return;
+                if (*opened) {
+                    self->log(std::string("discovered-port ") + transport + " relay on " + portText +
+                              " failed: " + error.message());
+                } else {
+                    self->log("failed to open relay for discovered tunnel port " + portText + ": " + error.message());
+                }
+            });
         };
     };
+    // An uncovered port may be a range port whose TCP or UDP relay failed while the other
+    // still holds the port: that pair steps aside (stopped, it stays listed) for the new one.
+    // The control channel, first in each list, is never on an uncovered port's behalf.
+    for (std::size_t i = 1; i < relays_.size(); ++i)
+        if (relays_[i]->localPort() == port) relays_[i]->stop();
+    for (std::size_t i = 1; i < udpRelays_.size(); ++i)
+        if (udpRelays_[i]->localPort() == port) udpRelays_[i]->stop();
+
     std::shared_ptr<TCPRelay> tcp;
     try {
         tcp = std::make_shared<TCPRelay>(localIP, port, profile_.providerIP, port);
-        tcp->onError = failureLog("TCP");
+        tcp->onError = failureHandler("TCP");
         tcp->start();
+        if (!tcp->isListening()) return;  // its error follows; dropping it is safe
         auto udp = std::make_shared<UDPRelay>(localIP, port, profile_.providerIP, port);
-        udp->onError = failureLog("UDP");
+        udp->onError = failureHandler("UDP");
         udp->start();
+        if (!udp->isListening()) {
+            tcp->stop();
+            return;
+        }
+        *opened = true;
         relays_.push_back(std::move(tcp));
         udpRelays_.push_back(std::move(udp));
         coveredPorts_.insert(port);

@@ -32,9 +32,9 @@ struct RelayListenerStart {
             std::lock_guard guard(relay.mutex_);
             generation = relay.generation_;
         }
-        asio::post(relay.queue_.executor(), [weak = relay.weak_from_this(), error, generation] {
-            auto self = weak.lock();
-            if (!self) return;
+        // Holds the relay until its failure is told: an owner may drop a relay whose open
+        // failed at once and still learn why.
+        asio::post(relay.queue_.executor(), [self = relay.shared_from_this(), error, generation] {
             {
                 std::lock_guard guard(self->mutex_);
                 if (generation != self->generation_) return;  // stopped meanwhile

@@ -10,11 +10,38 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <utility>
 
 namespace orvanta {
 
 using asio::ip::tcp;
+
+namespace {
+
+// How long accepting pauses when the process is out of descriptors or memory.
+constexpr std::chrono::milliseconds acceptPause{100};
+
+// Failures of one incoming connection, not of the listener: Linux hands pending network
+// errors of the new connection to accept() (see accept(2)).
+bool isNetworkAcceptError(const std::error_code& error) {
+    switch (error.value()) {
+        case ENETDOWN: case EPROTO: case ENOPROTOOPT: case EHOSTDOWN: case ENONET: case EHOSTUNREACH:
+        case EOPNOTSUPP: case ENETUNREACH: case ECONNABORTED: case EINTR: return true;
+        default: return false;
+    }
+}
+
+// The process or the system is short of descriptors or memory: a passing state.
+bool isResourceAcceptError(const std::error_code& error) {
+    switch (error.value()) {
+        case EMFILE: case ENFILE: case ENOBUFS: case ENOMEM: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
 
 // One accepted connection and its outbound partner, with a pump for each direction.
 // Runs on the relay's queue with the relay's mutex held; once the relay is gone, on the
@@ -253,7 +280,18 @@ void TCPRelay::accepted(const std::shared_ptr<tcp::acceptor>& acceptor, std::uin
     // Accepted just as the relay stopped: the connection closes here, unforwarded.
     if (generation != generation_ || acceptor != listener_) return;
     if (error) {
-        // The listener has failed; it stays, closed, until stop().
+        if (isNetworkAcceptError(error)) {
+            // The connection that was to be accepted failed on its way in; the next may not.
+            accept(acceptor, generation);
+            return;
+        }
+        if (isResourceAcceptError(error)) {
+            // Out of descriptors or memory for now: the connection waits in the backlog while
+            // we pause (a level-triggered wake-up would spin) and then try again.
+            pauseAccepting(acceptor, generation);
+            return;
+        }
+        // The listener itself has failed; it stays, closed, until stop().
         std::error_code ignored;
         listener_->close(ignored);
         guard.unlock();
@@ -262,6 +300,19 @@ void TCPRelay::accepted(const std::shared_ptr<tcp::acceptor>& acceptor, std::uin
     }
     bridge(std::move(socket));
     accept(acceptor, generation);
+}
+
+void TCPRelay::pauseAccepting(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation) {
+    if (!acceptPause_) acceptPause_ = std::make_shared<asio::steady_timer>(queue_.executor());
+    acceptPause_->expires_after(acceptPause);
+    acceptPause_->async_wait([weak = weak_from_this(), acceptor, generation](std::error_code error) {
+        if (error) return;  // cancelled by stop()
+        auto self = weak.lock();
+        if (!self) return;
+        std::lock_guard guard(self->mutex_);
+        if (generation != self->generation_ || acceptor != self->listener_ || !acceptor->is_open()) return;
+        self->accept(acceptor, generation);
+    });
 }
 
 void TCPRelay::bridge(tcp::socket inbound) {
@@ -277,6 +328,7 @@ void TCPRelay::remove(const Pair* pair) {
 void TCPRelay::stop() {
     std::lock_guard guard(mutex_);
     ++generation_;
+    if (acceptPause_) acceptPause_->cancel();
     if (listener_) {
         std::error_code ignored;
         listener_->close(ignored);

@@ -3,6 +3,7 @@
 #include "platform/SerialQueue.h"
 
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,7 @@ private:
     void accept(const std::shared_ptr<asio::ip::tcp::acceptor>& acceptor, std::uint64_t generation);
     void accepted(const std::shared_ptr<asio::ip::tcp::acceptor>& acceptor, std::uint64_t generation,
                   std::error_code error, asio::ip::tcp::socket socket);
+    void pauseAccepting(const std::shared_ptr<asio::ip::tcp::acceptor>& acceptor, std::uint64_t generation);
     void bridge(asio::ip::tcp::socket inbound);
     void remove(const Pair* pair);
 
@@ -77,6 +79,7 @@ private:
     // while the owner's thread may be stopping the relay.
     mutable std::mutex mutex_;
     std::shared_ptr<asio::ip::tcp::acceptor> listener_;
+    std::shared_ptr<asio::steady_timer> acceptPause_;  // made on the first pause
     std::vector<std::shared_ptr<Pair>> connections_;
     // Bumped by stop(): completions of an earlier listener do nothing.
     std::uint64_t generation_ = 0;

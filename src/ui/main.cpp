@@ -1,33 +1,45 @@
 #include "platform/BuildInfo.h"
+#include "platform/ProcessStartup.h"
+#include "ui/OrvantaApp.h"
 #include "ui/QtMainQueue.h"
+#include "ui/SingleInstance.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QIcon>
 
-#include <csignal>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char* argv[]) {
-    // Writes to a closed pipe or socket must fail with EPIPE, not end the app.
-    std::signal(SIGPIPE, SIG_IGN);
+    // Before anything starts a thread or opens a socket.
+    orvanta::ProcessStartup::prepare();
 
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Orvanta");
     QApplication::setApplicationName("Orvanta");
     QApplication::setApplicationVersion(orvanta::buildinfo::version);
+    QApplication::setDesktopFileName("app.orvanta.Orvanta");
+    QApplication::setWindowIcon(QIcon(":/app.orvanta.Orvanta.svg"));
+    // Closing the main window leaves the app running in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Blocks for as long as a running Orvanta takes to answer.
+    orvanta::ui::SingleInstance instance(orvanta::ui::SingleInstance::defaultSocketPath());
+    switch (instance.claim()) {
+    case orvanta::ui::SingleInstance::Outcome::primary: break;
+    case orvanta::ui::SingleInstance::Outcome::handedOver: return 0;
+    case orvanta::ui::SingleInstance::Outcome::failed:
+        std::fprintf(stderr, "orvanta: %s\n", qPrintable(instance.errorText()));
+        return 1;
+    }
 
     orvanta::MainQueue::install(std::make_shared<orvanta::ui::QtMainQueue>(&app));
+    auto* application = new orvanta::ui::OrvantaApp(&app);
+    QObject::connect(&instance, &orvanta::ui::SingleInstance::activationRequested, application,
+                     &orvanta::ui::OrvantaApp::showMainWindow);
+    application->start();
 
-    QMainWindow window;
-    window.setWindowTitle("Orvanta");
-    auto* placeholder = new QLabel("Orvanta", &window);
-    placeholder->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(placeholder);
-    window.resize(900, 600);
-    window.show();
-
-    const int status = QApplication::exec();
-    orvanta::MainQueue::uninstall();
-    return status;
+    QApplication::exec();
+    // The event loop ended without our quit (the session's own request): the same way out.
+    application->quit();
 }

@@ -29,9 +29,9 @@ TEST(LaunchAtLoginTest, EnableWritesAnEntryThatReadsBackAndDisableRemovesIt) {
     LaunchAtLogin::enable(folder, exe);
     LaunchAtLogin::enable(folder, exe);  // twice is fine
     EXPECT_TRUE(LaunchAtLogin::isEnabled(folder, exe));
-    EXPECT_EQ(test::readFile(folder / "orvanta.desktop"),
+    EXPECT_EQ(test::readFile(folder / "app.orvanta.Orvanta.desktop"),
               "[Desktop Entry]\nType=Application\nName=Orvanta\nExec=\"/opt/Orvanta/bin/orvanta\"\n"
-              "Terminal=false\nX-GNOME-Autostart-enabled=true\n");
+              "Icon=app.orvanta.Orvanta\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
     // Only the entry itself is left in the folder: no temporary beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
     // An entry for another copy of the program does not start this one.
@@ -39,7 +39,7 @@ TEST(LaunchAtLoginTest, EnableWritesAnEntryThatReadsBackAndDisableRemovesIt) {
 
     LaunchAtLogin::disable(folder);
     EXPECT_FALSE(LaunchAtLogin::isEnabled(folder, exe));
-    EXPECT_FALSE(std::filesystem::exists(folder / "orvanta.desktop"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "app.orvanta.Orvanta.desktop"));
     EXPECT_NO_THROW(LaunchAtLogin::disable(folder));
 }
 
@@ -76,15 +76,15 @@ TEST(LaunchAtLoginTest, AnEntrySwitchedOffByTheDesktopReadsAsOff) {
     TemporaryDirectory folder;
     const std::string exe = "/usr/bin/orvanta";
     const std::string start = "[Desktop Entry]\nType=Application\nExec=\"/usr/bin/orvanta\"\n";
-    writeText(folder / "orvanta.desktop", start + "Hidden=true\n");
+    writeText(folder / "app.orvanta.Orvanta.desktop", start + "Hidden=true\n");
     EXPECT_FALSE(LaunchAtLogin::isEnabled(folder.path(), exe));
-    writeText(folder / "orvanta.desktop", start + "X-GNOME-Autostart-enabled=false\n");
+    writeText(folder / "app.orvanta.Orvanta.desktop", start + "X-GNOME-Autostart-enabled=false\n");
     EXPECT_FALSE(LaunchAtLogin::isEnabled(folder.path(), exe));
     // Keys of another group do not count.
-    writeText(folder / "orvanta.desktop", start + "[Desktop Action quit]\nHidden=true\n");
+    writeText(folder / "app.orvanta.Orvanta.desktop", start + "[Desktop Action quit]\nHidden=true\n");
     EXPECT_TRUE(LaunchAtLogin::isEnabled(folder.path(), exe));
     // Enabling again switches it on.
-    writeText(folder / "orvanta.desktop", start + "Hidden=true\n");
+    writeText(folder / "app.orvanta.Orvanta.desktop", start + "Hidden=true\n");
     LaunchAtLogin::enable(folder.path(), exe);
     EXPECT_TRUE(LaunchAtLogin::isEnabled(folder.path(), exe));
 }
@@ -104,7 +104,7 @@ TEST(LaunchAtLoginTest, AFolderThatCannotBeWrittenThrowsTheSystemsError) {
 
     // The entry's own name taken by a folder: enabling and disabling both refuse.
     const auto folder = home / "autostart";
-    std::filesystem::create_directories(folder / "orvanta.desktop/inside");
+    std::filesystem::create_directories(folder / "app.orvanta.Orvanta.desktop/inside");
     EXPECT_THROW(LaunchAtLogin::enable(folder, "/usr/bin/orvanta"), std::system_error);
     EXPECT_THROW(LaunchAtLogin::disable(folder), std::system_error);
     EXPECT_FALSE(LaunchAtLogin::isEnabled(folder, "/usr/bin/orvanta"));

@@ -344,6 +344,10 @@ TEST(UpdateCheckerBuildTest, DefaultsComeFromTheBuild) {
         EXPECT_TRUE(UpdateChecker::isAcceptableLink(endpoint)) << endpoint;
         EXPECT_TRUE(endpoint.starts_with("https://")) << endpoint;
         EXPECT_TRUE(endpoint.ends_with("/api/latest")) << endpoint;
+        // Nobody can register a name under .example and choose the links users are offered.
+        const std::string host = endpoint.substr(8, endpoint.size() - 8 - std::string("/api/latest").size());
+        const std::string authority = host.substr(0, host.find(':'));
+        EXPECT_TRUE(authority.ends_with(".example")) << endpoint;
     }
     EXPECT_NE(UpdateChecker::defaultEndpoint(), UpdateChecker::defaultFallbackEndpoint());
 }

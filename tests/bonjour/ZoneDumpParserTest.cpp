@@ -122,6 +122,12 @@ const ParserCase kCases[] = {
      {"janes-iphone.local"},
      {"log Bonjour: ignoring _remotepairing._tcp record A — host \"Janes-iPhone-2.local\" matches this Mac's own "
       "active proxy registration for \"Janes-iPhone.local\" — self-loop, not a real device."}},
+    {"OwnNonAsciiRegistrationIsASelfLoopUnderFullLowerCasing",
+     // "ÉMILE" lower-cases to "émile" only under the full mapping, as the coordinator's set does.
+     {srv("A", "49152", "\xC3\x89MILE-iPhone-2.local.")},
+     {"\xC3\xA9mile-iphone.local"},
+     {"log Bonjour: ignoring _remotepairing._tcp record A — host \"\xC3\x89MILE-iPhone-2.local\" matches this "
+      "Mac's own active proxy registration for \"\xC3\x89MILE-iPhone.local\" — self-loop, not a real device."}},
     {"SuffixesStartingWithZeroOrOneAreNames",
      {srv("A", "1", "iPhone-10.local."), srv("B", "2", "iPhone-1.local."), srv("C", "3", "iPhone-15"),
       srv("D", "4", "iPhone-2x.local.")},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -251,6 +252,18 @@ TEST_F(SupportMailTest, MissingTemporaryFolderIsReported) {
     }
     if (saved) ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
     else ::unsetenv("TMPDIR");
+}
+
+// A parent that started us with SIGCHLD ignored leaves zip's status unreadable: the kernel
+// reaps the child itself. That is a failure, not a packed archive.
+TEST_F(SupportMailTest, AnUnreadableZipStatusIsAFailure) {
+    struct sigaction ignore {}, saved{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGCHLD, &ignore, &saved);
+    auto store = makeStore(test::toolPath("zip-fail-silent"));
+    const auto result = store->sendToSupport("HEADER", "Body");
+    ::sigaction(SIGCHLD, &saved, nullptr);
+    EXPECT_EQ(result, "Couldn't prepare the diagnostics zip: zip's exit status could not be read");
 }
 
 TEST_F(SupportMailTest, SupportMailboxMustBeABareAddress) {

@@ -84,6 +84,7 @@ TEST(NetbirdStatus, MalformedDocumentsFailToDecode) {
              R"({"peers":{"details":[{"netbirdIp":["100.92.1.2"]}]}})",
              R"({"peers":{"details":[{"status":true}]}})",
              R"({"peers":{"details":[null]}})",
+             R"({"peers":{"total":1e400,"details":[]}})",  // a number out of every range
          }) {
         EXPECT_THROW(NetbirdClient::devicesFromStatus(document), StatusDocumentError) << document;
     }

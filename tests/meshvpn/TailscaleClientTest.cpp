@@ -77,6 +77,7 @@ TEST(TailscaleStatus, MalformedDocumentsFailToDecode) {
              R"({"Peer":{"k":{"HostName":"a","TailscaleIPs":[1]}}})",
              R"({"Peer":{"k":{"HostName":"a","Online":"true"}}})",
              R"({"Peer":{"k":"peer"}})",
+             R"({"Peer":{},"CurrentTailnet":{"MagicDNSSuffix":1e400}})",  // a number out of every range
          }) {
         EXPECT_THROW(TailscaleClient::devicesFromStatus(document), StatusDocumentError) << document;
     }

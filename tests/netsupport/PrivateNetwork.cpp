@@ -2,6 +2,8 @@
 
 #include "platform/Subprocess.h"
 
+#include <gtest/gtest.h>
+
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -38,6 +40,19 @@ const Isolation& isolation() {
 [[maybe_unused]] const Isolation& early = isolation();
 
 std::string ipTool() { return ::access("/usr/sbin/ip", X_OK) == 0 ? "/usr/sbin/ip" : "/sbin/ip"; }
+
+// A binary run whole shares one namespace between its test cases: each case leaves it as
+// it found it, without the en0 it may have added (its veth peer goes with it).
+class NamespaceReset : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (::if_nametoindex("en0") != 0) run(ipTool(), {"link", "del", "en0"});
+    }
+};
+
+[[maybe_unused]] const bool resetInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NamespaceReset);
+    return true;
+}();
 
 }  // namespace
 

@@ -153,6 +153,15 @@ TEST_F(RemotePairingProbeNetTest, TellsRefusedSilentAndSpeakingPortsApart) {
     ::close(closed);
 }
 
+// With our source ports narrowed to the one port under test, a connect to it, closed, is
+// given that port as its source and connects to itself: a port nothing listens on.
+TEST_F(RemotePairingProbeNetTest, ASocketConnectedToItselfIsRefused) {
+    std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "40030 40030";
+    const auto result = RemotePairingProbe::probe("127.0.0.1", 40030, 19, 1.0, 0.3);
+    std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "20000 29999";
+    EXPECT_EQ(result, RemotePairingProbeResult::refused);
+}
+
 // A name with an IPv6 and an IPv4 address, in that order (::1 sorts before 127.0.0.1): a
 // hosts file of our own, bound over /etc/hosts in a mount namespace of this process.
 bool resolveDualStackName(const test::TemporaryDirectory& folder, std::string& error) {

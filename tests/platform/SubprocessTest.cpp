@@ -72,6 +72,26 @@ TEST(SubprocessTest, TerminateEndsAndReapsTheChild) {
     child->terminate();            // after exit: nothing to signal
 }
 
+// With SIGCHLD ignored the kernel reaps children itself and waitpid has no status to give:
+// a failing child must not read as a success.
+TEST(SubprocessTest, AStatusTakenBeforeUsIsUnknownAndNoSuccess) {
+    struct sigaction ignore {}, saved{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGCHLD, &ignore, &saved);
+    auto child = shell("exit 3");
+    const int status = child->waitUntilExit();
+    ::sigaction(SIGCHLD, &saved, nullptr);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(status, Subprocess::unknownStatus);
+    EXPECT_FALSE(child->exitStatusKnown());
+    EXPECT_FALSE(child->terminatedBySignal());
+    EXPECT_FALSE(child->isRunning());
+
+    auto known = shell("exit 3");
+    EXPECT_EQ(known->waitUntilExit(), 3);
+    EXPECT_TRUE(known->exitStatusKnown());
+}
+
 TEST(SubprocessTest, DroppedHandleStillReapsAndLeavesTheChildRunning) {
     // The child waits until we let it go, however long the drop takes on a loaded machine.
     test::TemporaryDirectory folder;

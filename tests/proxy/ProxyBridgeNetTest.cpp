@@ -1,5 +1,6 @@
 #include "proxy/ProxyBridge.h"
 
+#include "netsupport/FakePhone.h"
 #include "netsupport/PrivateNetwork.h"
 #include "proxy/TCPRelay.h"
 #include "proxy/UDPRelay.h"
@@ -112,71 +113,10 @@ std::string udpRoundTrip(const std::string& ip, std::uint16_t port, const std::s
     return reply;
 }
 
-// The phone at its mesh-VPN address: TCP and UDP echo on each of its ports. An echo is
-// also a RemotePairing answer, as the probe only waits for a first byte back.
-class FakePhone {
+// The phone at its mesh-VPN address.
+class FakePhone : public test::FakePhone {
 public:
-    explicit FakePhone(const std::vector<std::uint16_t>& ports) {
-        if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
-        for (const auto port : ports) {
-            const int tcp = bound(SOCK_STREAM, kPhone, port);
-            const int udp = bound(SOCK_DGRAM, kPhone, port);
-            if (tcp < 0 || udp < 0) throw std::system_error(errno, std::generic_category(), "fake phone bind");
-            listeners_.push_back(tcp);
-            datagrams_.push_back(udp);
-        }
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~FakePhone() {
-        ::write(wake_[1], "x", 1);
-        thread_.join();
-        for (const int fd : listeners_) ::close(fd);
-        for (const int fd : datagrams_) ::close(fd);
-        for (const int fd : connections_) ::close(fd);
-        ::close(wake_[0]);
-        ::close(wake_[1]);
-    }
-
-private:
-    void serve() {
-        for (;;) {
-            std::vector<pollfd> fds{{wake_[0], POLLIN, 0}};
-            for (const int fd : listeners_) fds.push_back({fd, POLLIN, 0});
-            for (const int fd : datagrams_) fds.push_back({fd, POLLIN, 0});
-            for (const int fd : connections_) fds.push_back({fd, POLLIN, 0});
-            if (::poll(fds.data(), fds.size(), -1) < 0) continue;
-            if (fds[0].revents) return;
-            std::vector<int> closed;
-            for (std::size_t i = 1; i < fds.size(); ++i) {
-                if (!fds[i].revents) continue;
-                const int fd = fds[i].fd;
-                if (std::find(listeners_.begin(), listeners_.end(), fd) != listeners_.end()) {
-                    const int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-                    if (connection >= 0) connections_.push_back(connection);
-                } else if (std::find(datagrams_.begin(), datagrams_.end(), fd) != datagrams_.end()) {
-                    char buffer[2048];
-                    sockaddr_in from{};
-                    socklen_t length = sizeof from;
-                    const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
-                    if (n > 0) ::sendto(fd, buffer, n, 0, reinterpret_cast<sockaddr*>(&from), length);
-                } else {
-                    char buffer[4096];
-                    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-                    if (n <= 0 || ::send(fd, buffer, n, MSG_NOSIGNAL) != n) closed.push_back(fd);
-                }
-            }
-            for (const int fd : closed) {
-                ::close(fd);
-                connections_.erase(std::find(connections_.begin(), connections_.end(), fd));
-            }
-        }
-    }
-
-    int wake_[2];
-    std::vector<int> listeners_;
-    std::vector<int> datagrams_;
-    std::vector<int> connections_;  // serving thread only
-    std::thread thread_;
+    explicit FakePhone(const std::vector<std::uint16_t>& ports) : test::FakePhone(kPhone, ports) {}
 };
 
 // pid, then the arguments, each ended by NUL: the record of the dns-sd and log stand-ins.
@@ -196,7 +136,7 @@ protected:
         if (!test::isolated()) GTEST_SKIP() << test::isolationError();
         test::MainQueueTest::SetUp();
         test::addEn0(std::string(kMac) + "/24");
-        ASSERT_EQ(test::run("/usr/sbin/ip", {"addr", "add", std::string(kPhone) + "/32", "dev", "lo"}), 0);
+        ASSERT_EQ(test::run("/usr/sbin/ip", {"addr", "replace", std::string(kPhone) + "/32", "dev", "lo"}), 0);
         test::raiseOpenFilesLimit();
 
         std::ofstream(dir / "ps.txt").close();
@@ -453,6 +393,23 @@ TEST_F(ProxyBridgeNetTest, WatcherReportsOpenOnlyNewPortsOfTheRunningStart) {
     EXPECT_TRUE(hasLog("Test iPhone: live tunnel port 20102 discovered, relay open"));
     ProxyBridgeTestAccess::report(*bridge, 20102, generation);  // now covered
     EXPECT_EQ(bridge->relays().size(), before + 1);
+
+    // A reported port that is busy here is not covered and is tried again on the next report.
+    const int taken = bound(SOCK_DGRAM, kMac, 20104);
+    ASSERT_GE(taken, 0);
+    ProxyBridgeTestAccess::report(*bridge, 20104, generation);
+    EXPECT_TRUE(runUntil(
+        [&] { return hasLog("Test iPhone: failed to open relay for discovered tunnel port 20104: Address already in use"); }));
+    EXPECT_FALSE(bridge->coveredPorts().contains(20104));
+    EXPECT_EQ(bridge->relays().size(), before + 1);
+    EXPECT_FALSE(hasLogContaining("20104 discovered, relay open"));
+    const int tcpFree = bound(SOCK_STREAM, kMac, 20104);  // the TCP relay that did open was stopped
+    EXPECT_GE(tcpFree, 0);
+    ::close(tcpFree);
+    ::close(taken);
+    ProxyBridgeTestAccess::report(*bridge, 20104, generation);
+    EXPECT_TRUE(bridge->coveredPorts().contains(20104));
+    EXPECT_TRUE(hasLog("Test iPhone: live tunnel port 20104 discovered, relay open"));
 
     bridge->stop();
     ProxyBridgeTestAccess::report(*bridge, 20300, ProxyBridgeTestAccess::generation(*bridge));  // not active

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -280,7 +282,11 @@ TEST_F(TCPRelayNetTest, RefusedOutboundConnectionClosesTheInboundOne) {
 }
 
 TEST_F(TCPRelayNetTest, BusyPortFails) {
-    const auto holder = listenOn(relayPort, false);
+    // A port of its own: in a binary run whole, earlier connections to relayPort may still
+    // be in TIME_WAIT, which a bind without address reuse does not pass.
+    constexpr std::uint16_t busyPort = relayPort + 30;
+    relay = std::make_shared<TCPRelay>(loopback, busyPort, loopback, remotePort);
+    const auto holder = listenOn(busyPort, false);
 
     const auto before = std::chrono::steady_clock::now();
     try {
@@ -294,7 +300,7 @@ TEST_F(TCPRelayNetTest, BusyPortFails) {
     EXPECT_FALSE(relay->isListening());
 
     // start() returns and reports the same failure on the relay's queue.
-    auto other = std::make_shared<TCPRelay>(loopback, relayPort, loopback, remotePort);
+    auto other = std::make_shared<TCPRelay>(loopback, busyPort, loopback, remotePort);
     std::promise<std::pair<std::error_code, bool>> reported;
     other->onError = [&, weak = std::weak_ptr<TCPRelay>(other)](const std::error_code& error) {
         reported.set_value({error, weak.lock()->queue().isCurrent()});
@@ -317,6 +323,8 @@ TEST_F(TCPRelayNetTest, LocalAddressTextThatIsNoAddressThrows) {
 
 // With every I/O thread held, the relay's queue cannot bring the listener up in time.
 TEST_F(TCPRelayNetTest, TimesOutWhenTheQueueCannotOpenTheListener) {
+    constexpr std::uint16_t port = relayPort + 31;  // no earlier connection's TIME_WAIT on it
+    relay = std::make_shared<TCPRelay>(loopback, port, loopback, remotePort);
     // Shared with the held threads, which may still be leaving after the test returns.
     struct Hold {
         std::mutex mutex;
@@ -355,7 +363,7 @@ TEST_F(TCPRelayNetTest, TimesOutWhenTheQueueCannotOpenTheListener) {
     // The late open never happens: nothing holds the port.
     relay->queue().sync([] {});
     EXPECT_FALSE(relay->isListening());
-    EXPECT_NO_THROW(listenOn(relayPort, false));
+    EXPECT_NO_THROW(listenOn(port, false));
 }
 
 TEST_F(TCPRelayNetTest, StopClosesEverythingAndThePortCanBeBoundAgainAtOnce) {
@@ -413,30 +421,90 @@ TEST_F(TCPRelayNetTest, SlowReceiverBoundsWhatTheRelayHolds) {
     EXPECT_TRUE(received == data.substr(0, sent + (8 << 20)));
 }
 
+// The relay's own listening socket, found among our descriptors by its address.
+int listeningDescriptor(std::uint16_t port) {
+    for (int fd = 3; fd < 4096; ++fd) {
+        int listening = 0;
+        socklen_t length = sizeof listening;
+        sockaddr_in a{};
+        socklen_t addressLength = sizeof a;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &addressLength) == 0 && a.sin_family == AF_INET &&
+            ntohs(a.sin_port) == port)
+            return fd;
+    }
+    return -1;
+}
+
+// Connections waiting in a listening socket's accept queue.
+unsigned acceptQueueLength(int listener) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(listener, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return 0;
+    return info.tcpi_unacked;  // a listener reports its accept queue here
+}
+
+// Out of descriptors is a passing state: the listener pauses, keeps the waiting connection
+// and bridges it once a descriptor is free again. The limit is lowered in a child process,
+// so nothing else of this one runs short (a sanitizer needs descriptors of its own).
+TEST_F(TCPRelayNetTest, RunningOutOfDescriptorsPausesAcceptingAndGoesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto server = listenOn(remotePort);
+            std::atomic<bool> failed = false;
+            relay->onError = [&](const std::error_code&) { failed = true; };
+            relay->start();
+            if (!eventually([&] { return relay->isListening(); })) std::_Exit(2);
+            {
+                // One connection through first, so that nothing below runs for the first time.
+                const auto client = connectTo(relayPort);
+                const auto phone = acceptOne(server);
+                if (!sendAll(client, "warm") || receive(phone, 4) != "warm") std::_Exit(3);
+            }
+            if (!eventually([&] { return relay->connectionCount() == 0; })) std::_Exit(4);
+            const int listener = listeningDescriptor(relayPort);
+            if (listener < 0) std::_Exit(5);
+
+            Fd client(::socket(AF_INET, SOCK_STREAM, 0));
+            setTimeouts(client.get());
+            const int next = ::dup(0);
+            ::close(next);
+            rlimit saved{};
+            ::getrlimit(RLIMIT_NOFILE, &saved);
+            rlimit tight = saved;
+            tight.rlim_cur = static_cast<rlim_t>(next);
+            ::setrlimit(RLIMIT_NOFILE, &tight);
+            const auto a = address(relayPort);
+            const int connected = ::connect(client.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a);
+            // The connection waits in the backlog; give the relay's queue turns to try it.
+            const bool queued = eventually([&] { return acceptQueueLength(listener) == 1; });
+            for (int i = 0; i < 3; ++i) relay->queue().sync([] {});
+            ::setrlimit(RLIMIT_NOFILE, &saved);
+            if (connected != 0 || !queued) std::_Exit(6);
+
+            const auto phone = acceptOne(server);
+            if (!sendAll(client, "after") || receive(phone, 5) != "after") std::_Exit(7);
+            if (failed || !relay->isListening()) std::_Exit(8);
+            relay->stop();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A failure of the listening socket itself is the listener's failure: it goes to onError.
 TEST_F(TCPRelayNetTest, ListenerFailureAfterStartGoesToOnError) {
     std::promise<std::error_code> reported;
     relay->onError = [&](const std::error_code& error) { reported.set_value(error); };
     relay->start();
     ASSERT_TRUE(eventually([&] { return relay->isListening(); }));
+    const int listener = listeningDescriptor(relayPort);
+    ASSERT_GE(listener, 0);
+    ::shutdown(listener, SHUT_RDWR);  // accept() now fails with EINVAL
 
-    // Leave no descriptor for the relay to accept with.
-    Fd client(::socket(AF_INET, SOCK_STREAM, 0));
-    const int next = ::dup(0);
-    ::close(next);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit tight = saved;
-    tight.rlim_cur = static_cast<rlim_t>(next);
-    ::setrlimit(RLIMIT_NOFILE, &tight);
-    const auto a = address(relayPort);
-    const int connected = ::connect(client.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a);
     auto outcome = reported.get_future();
-    const auto status = outcome.wait_for(10s);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
-
-    ASSERT_EQ(connected, 0);
-    ASSERT_EQ(status, std::future_status::ready);
-    EXPECT_EQ(outcome.get(), std::errc::too_many_files_open);
+    ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(outcome.get(), std::errc::invalid_argument);
     EXPECT_FALSE(relay->isListening());
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/BridgeStatus.h"
+#include "persistence/DeviceProfile.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvanta {
+
+// The two texts sent with diagnostics: the header that opens the archived log and the
+// prefilled support mail. Built from facts gathered at the moment of sending.
+struct DiagnosticsTexts {
+    struct Device {
+        DeviceProfile profile;
+        std::optional<BridgeStatus> status;  // none: the profile has no status entry ("nil")
+    };
+
+    std::string exportedAt;  // AppLogStore::timestampForHeader of the current moment
+    std::string version;
+    std::string operatingSystemLabel;  // "OS" here
+    std::string operatingSystem;
+    std::string computerName;            // the platform's fallback already applied
+    std::optional<std::string> address;  // en0's IPv4 address
+    std::vector<std::string> installedProviderNames;
+    std::vector<Device> devices;  // in profile order
+
+    // Lines joined by single line feeds, none after the last.
+    std::string header() const;
+    std::string supportEmailBody() const;
+
+    static std::string statusWord(const std::optional<BridgeStatus>& status);
+};
+
+}  // namespace orvanta

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+class QLocalSocket;
+
+namespace orvanta::ui {
+
+// One running Orvanta per user. The first start listens on a local socket in the user's
+// runtime folder; a later start is the desktop's "open anew": it asks the running one to
+// show a main window and ends. A socket left behind by a run that crashed is taken over.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Outcome {
+        primary,     // we are the one running Orvanta; activationRequested() follows later starts
+        handedOver,  // the running one has shown a main window; this process should end
+        failed,      // neither: another Orvanta holds the socket but does not answer
+    };
+
+    explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
+
+    // Becomes the running instance or hands over to the one that is. Blocks the calling
+    // thread for as long as a running instance takes to answer (a few seconds at most);
+    // called once, before the event loop starts.
+    Outcome claim();
+
+    // Why claim() failed, for the terminal.
+    const QString& errorText() const { return errorText_; }
+
+    // $XDG_RUNTIME_DIR/app.orvanta.Orvanta (Qt picks a private folder when it is unset).
+    static QString defaultSocketPath();
+
+signals:
+    // A later start asked to be shown. Connected slots run before that start is answered,
+    // so it ends only once the window is up.
+    void activationRequested();
+
+private:
+    Outcome handOver(QLocalSocket& socket);
+    void answer(QLocalSocket* connection);
+
+    const QString socketPath_;
+    QLocalServer server_;
+    QString errorText_;
+};
+
+}  // namespace orvanta::ui

@@ -1,0 +1,91 @@
+#include "entry/support/RealApp.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace orvanta::test {
+
+VirtualDisplay::VirtualDisplay() {
+    // Xvfb writes the display number it chose to descriptor 1 once it accepts clients.
+    auto state = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+    auto output = std::make_shared<std::string>();
+    auto ended = std::make_shared<bool>(false);
+    Subprocess::Options options;
+    options.standardOutput = Subprocess::Output::stream;
+    options.onOutput = [state, output, ended](std::string chunk) {
+        std::lock_guard lock(state->first);
+        if (chunk.empty()) *ended = true;
+        *output += chunk;
+        state->second.notify_all();
+    };
+    server_ = Subprocess::launch("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"},
+                                 std::move(options));
+    std::unique_lock lock(state->first);
+    state->second.wait_for(lock, std::chrono::seconds(30), [&] { return *ended || output->find('\n') != std::string::npos; });
+    if (output->find('\n') != std::string::npos) name_ = ":" + output->substr(0, output->find('\n'));
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    server_->terminate();
+    server_->waitUntilExit(std::chrono::seconds(10));
+}
+
+RealAppHome::RealAppHome() {
+    for (const auto& folder : {runtimeFolder(), dataFolder(), root_ / "config", root_ / "cache", standIns()})
+        std::filesystem::create_directories(folder);
+    std::filesystem::permissions(runtimeFolder(), std::filesystem::perms::owner_all);
+    // Nothing else runs for ps to see: the start-up clean-up must not touch other tests.
+    std::ofstream(root_ / "ps-listing.txt") << "    1 /sbin/init\n";
+    addStandIn("ps", "ps-listing");
+}
+
+void RealAppHome::apply(const VirtualDisplay& display) const {
+    ::setenv("DISPLAY", display.name().c_str(), 1);
+    ::unsetenv("QT_QPA_PLATFORM");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("XDG_RUNTIME_DIR", runtimeFolder().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dataFolder().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
+    ::setenv("ORVANTA_PS_LISTING", (root_ / "ps-listing.txt").c_str(), 1);
+}
+
+void RealAppHome::addStandIn(const std::string& name, const std::string& tool) const {
+    std::filesystem::create_symlink(toolPath(tool), standIns() / name);
+}
+
+std::unique_ptr<Subprocess> RealAppHome::start() const {
+    Subprocess::Options options;
+    options.standardError = Subprocess::Output::collect;
+    return Subprocess::launch(toolPath("with-stand-ins"), {standIns().string(), ORVANTA_EXECUTABLE}, std::move(options));
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool acceptsConnections(const std::filesystem::path& socketPath) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+}  // namespace orvanta::test

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/Subprocess.h"
+#include "support/TestSupport.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orvanta::test {
+
+// An X server of our own (Xvfb on a display number it picks itself), ended with the object.
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // ":N", empty when Xvfb did not start.
+    const std::string& name() const { return name_; }
+
+private:
+    std::unique_ptr<Subprocess> server_;
+    std::string name_;
+};
+
+// The folders the real binary reads and writes, private to one test, and the stand-ins it
+// finds at the tools' real paths (see tests/tools/with-stand-ins).
+class RealAppHome {
+public:
+    RealAppHome();
+
+    // Points this process's environment (and so every child's) at the folders and display.
+    void apply(const VirtualDisplay& display) const;
+
+    std::filesystem::path runtimeFolder() const { return root_ / "runtime"; }
+    std::filesystem::path dataFolder() const { return root_ / "data"; }
+    std::filesystem::path standIns() const { return root_ / "stand-ins"; }
+    std::filesystem::path socketPath() const { return runtimeFolder() / "app.orvanta.Orvanta"; }
+    std::filesystem::path path(const std::string& name) const { return root_ / name; }
+
+    // Lays a stand-in from tests/tools over /usr/bin/NAME.
+    void addStandIn(const std::string& name, const std::string& tool) const;
+
+    // Starts the real orvanta among the stand-ins; its output goes to the test's log.
+    std::unique_ptr<Subprocess> start() const;
+
+private:
+    TemporaryDirectory root_;
+};
+
+// Polls the condition until it holds or the time runs out.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Whether a local socket at the path accepts a connection.
+bool acceptsConnections(const std::filesystem::path& socketPath);
+
+}  // namespace orvanta::test
