@@ -341,7 +341,12 @@ void SettingsView::refreshProfiles() {
 
     QVBoxLayout* content = profilesCard_->contentLayout();
     while (QLayoutItem* item = content->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            // Out of the window at once; deleted once any click it is handling has returned.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         delete item;
     }
     content->setSpacing(8);
