@@ -6,18 +6,32 @@
 
 namespace orvanta::ui {
 
-Divider::Divider(int leadingIndent, QWidget* parent) : QWidget(parent), indent_(leadingIndent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(1);
+Divider::Divider(Qt::Orientation orientation, QWidget* parent) : QWidget(parent), orientation_(orientation) {
+    if (orientation == Qt::Horizontal) {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        setFixedWidth(1);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
 }
 
-QSize Divider::sizeHint() const { return {indent_ + 1, 1}; }
+QSize Divider::sizeHint() const { return orientation_ == Qt::Horizontal ? QSize(1, 1) : QSize(1, 1); }
+
+void Divider::setLeadingIndent(int indent) {
+    indent_ = indent;
+    update();
+}
 
 void Divider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QColor line = isDarkPalette(palette()) ? QColor(255, 255, 255, 28) : QColor(0, 0, 0, 26);
-    const int left = layoutDirection() == Qt::RightToLeft ? 0 : indent_;
-    painter.fillRect(QRect(left, 0, width() - indent_, 1), line);
+    const QColor text = palette().color(QPalette::WindowText);
+    QRect line = rect();
+    if (orientation_ == Qt::Horizontal) {
+        if (layoutDirection() == Qt::RightToLeft) line.setRight(line.right() - indent_);
+        else line.setLeft(line.left() + indent_);
+    }
+    painter.fillRect(line, withOpacity(text, isDarkPalette(palette()) ? 0.16 : 0.12));
 }
 
 }  // namespace orvanta::ui

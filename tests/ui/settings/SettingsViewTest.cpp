@@ -5,11 +5,14 @@
 #include "ui/design/Label.h"
 #include "ui/design/PlainButton.h"
 #include "ui/design/PushButton.h"
-#include "ui/support/ViewTestHarness.h"
+#include "support/UiTest.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTest>
+
+#include <cstdlib>
 
 #include <system_error>
 
@@ -17,8 +20,18 @@ using namespace orvanta;
 
 namespace {
 
-class SettingsViewTest : public test::ViewTest {
+class SettingsViewTest : public test::UiTest {
 protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        // The user's settings and autostart folder of this test alone.
+        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString((folder / "config").string()));
+    }
+
+    static QSettings settings() { return QSettings(QStringLiteral("Orvanta"), QStringLiteral("Orvanta")); }
+
     // A login item that counts its calls; enable or disable fail when told.
     struct LoginItem {
         bool enabled = false;
@@ -42,7 +55,7 @@ protected:
     }
 
     std::unique_ptr<ui::SettingsView> makeView() {
-        auto view = std::make_unique<ui::SettingsView>(coordinator, updates, desktop, control());
+        auto view = std::make_unique<ui::SettingsView>(*coordinator, *updates, *desktop, control());
         view->present();
         return view;
     }
@@ -54,16 +67,10 @@ protected:
         return found;
     }
 
-    static DeviceProfile profile(const std::string& name, const std::string& host) {
-        auto result = DeviceProfile::draft(name);
-        result.bonjourHost = host;
-        result.providerID = "manual";
-        return result;
-    }
 };
 
 TEST_F(SettingsViewTest, OpeningShowsEachProvidersPathAndWritesNothing) {
-    coordinator.binaryPaths = {{"tailscale", "/usr/bin/tailscale"}, {"zerotier", "/usr/sbin/zerotier-cli"},
+    coordinator->binaryPaths = {{"tailscale", "/usr/bin/tailscale"}, {"zerotier", "/usr/sbin/zerotier-cli"},
                                {"netbird", ""}};
     auto view = makeView();
 
@@ -73,7 +80,7 @@ TEST_F(SettingsViewTest, OpeningShowsEachProvidersPathAndWritesNothing) {
     EXPECT_EQ(netbird->text(), "");
     EXPECT_EQ(netbird->placeholderText(), "Netbird CLI path");
     EXPECT_TRUE(settings().allKeys().isEmpty());
-    EXPECT_TRUE(coordinator.callsOf("setBinaryPath").empty());
+    EXPECT_TRUE(coordinator->callsOf("setBinaryPath").empty());
     EXPECT_EQ(login->enables + login->disables, 0);
 }
 
@@ -89,38 +96,38 @@ TEST_F(SettingsViewTest, EveryKeystrokeWritesTheKeyAndHandsThePathOver) {
         expected.push_back("netbird=" + typed.left(i + 1).toStdString());
     }
     std::vector<std::string> handed;
-    for (const auto& call : coordinator.callsOf("setBinaryPath")) handed.push_back(call.text);
+    for (const auto& call : coordinator->callsOf("setBinaryPath")) handed.push_back(call.text);
     EXPECT_EQ(handed, expected);
     // Return does nothing further.
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(coordinator.callsOf("setBinaryPath").size(), 6u);
+    EXPECT_EQ(coordinator->callsOf("setBinaryPath").size(), 6u);
     EXPECT_EQ(settings().allKeys(), QStringList{"meshvpn.binaryPath.netbird"});
 }
 
 TEST_F(SettingsViewTest, StoredPathsApplyOnEveryShowingAndAClearedFieldStaysOnTheDefault) {
     settings().setValue("meshvpn.binaryPath.netbird", "/opt/netbird");
-    coordinator.binaryPaths = {{"netbird", "/usr/bin/netbird"}};
+    coordinator->binaryPaths = {{"netbird", "/usr/bin/netbird"}};
     auto view = makeView();
     auto* field = child<QLineEdit>(*view, "binaryPath.netbird");
     EXPECT_EQ(field->text(), "/opt/netbird");
-    ASSERT_EQ(coordinator.callsOf("setBinaryPath").size(), 1u);
-    EXPECT_EQ(coordinator.callsOf("setBinaryPath")[0].text, "netbird=/opt/netbird");
+    ASSERT_EQ(coordinator->callsOf("setBinaryPath").size(), 1u);
+    EXPECT_EQ(coordinator->callsOf("setBinaryPath")[0].text, "netbird=/opt/netbird");
 
     field->setFocus();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_TRUE(settings().contains("meshvpn.binaryPath.netbird"));
     EXPECT_EQ(settings().value("meshvpn.binaryPath.netbird").toString(), "");
-    EXPECT_EQ(coordinator.callsOf("setBinaryPath").back().text, "netbird=");
+    EXPECT_EQ(coordinator->callsOf("setBinaryPath").back().text, "netbird=");
 
     // Shown again: the stored empty text is applied anew, and the field keeps its placeholder
     // although the provider is back on its default location.
     view->hide();
-    coordinator.calls.clear();
+    coordinator->calls.clear();
     view->present();
     EXPECT_EQ(field->text(), "");
-    ASSERT_EQ(coordinator.callsOf("setBinaryPath").size(), 1u);
-    EXPECT_EQ(coordinator.callsOf("setBinaryPath")[0].text, "netbird=");
+    ASSERT_EQ(coordinator->callsOf("setBinaryPath").size(), 1u);
+    EXPECT_EQ(coordinator->callsOf("setBinaryPath")[0].text, "netbird=");
 }
 
 TEST_F(SettingsViewTest, DeviceCountsFollowTheListingsAndZeroTierHasNoTest) {
@@ -130,15 +137,15 @@ TEST_F(SettingsViewTest, DeviceCountsFollowTheListingsAndZeroTierHasNoTest) {
 
     const std::pair<std::size_t, QString> cases[] = {{1, "1 device found"}, {0, "0 devices found"}, {2, "2 devices found"}};
     for (const auto& [n, text] : cases) {
-        coordinator.devices["tailscale"] = std::vector<MeshVPNDevice>(n, MeshVPNDevice{"peer", {"100.64.0.1"}, true});
+        coordinator->devices["tailscale"] = std::vector<MeshVPNDevice>(n, MeshVPNDevice{"peer", {"100.64.0.1"}, true});
         publish();
         EXPECT_TRUE(count->isVisible());
         EXPECT_EQ(count->text(), text);
     }
 
     QTest::mouseClick(child<ui::PushButton>(*view, "testDevices.netbird"), Qt::LeftButton);
-    ASSERT_EQ(coordinator.callsOf("refreshDevices").size(), 1u);
-    EXPECT_EQ(coordinator.callsOf("refreshDevices")[0].text, "netbird");
+    ASSERT_EQ(coordinator->callsOf("refreshDevices").size(), 1u);
+    EXPECT_EQ(coordinator->callsOf("refreshDevices")[0].text, "netbird");
 
     EXPECT_EQ(view->findChild<ui::PushButton*>("testDevices.zerotier"), nullptr);
     EXPECT_EQ(child<ui::Label>(*view, "noDeviceList.zerotier")->text(),
@@ -152,18 +159,18 @@ TEST_F(SettingsViewTest, AboutShowsUpToDateOnlyAfterASuccessfulCheckAndOffersAnU
     EXPECT_TRUE(get->isHidden());
     EXPECT_TRUE(upToDate->isHidden());
 
-    updates.checked = true;
-    updates.notify();
+    updates->checkedSuccessfully = true;
+    updates->publish();
     EXPECT_TRUE(get->isHidden());
     EXPECT_TRUE(upToDate->isVisible());
 
-    updates.update = UpdateChecker::Update{"1.2.0", "https://orvanta.example/download/1.2.0", "https://orvanta.example/notes"};
-    updates.notify();
+    updates->update = UpdateChecker::Update{"1.2.0", "https://orvanta.example/download/1.2.0", "https://orvanta.example/notes"};
+    updates->publish();
     EXPECT_TRUE(get->isVisible());
     EXPECT_TRUE(upToDate->isHidden());
     EXPECT_EQ(get->text(), "Get 1.2.0");
     QTest::mouseClick(get, Qt::LeftButton);
-    EXPECT_EQ(desktop.links, std::vector<std::string>{"https://orvanta.example/download/1.2.0"});
+    EXPECT_EQ(desktop->openedLinks, std::vector<std::string>{"https://orvanta.example/download/1.2.0"});
 }
 
 TEST_F(SettingsViewTest, AFailingLaunchAtLoginSwitchShowsTheErrorAndRevertsOnce) {
@@ -192,8 +199,8 @@ TEST_F(SettingsViewTest, AFailingLaunchAtLoginSwitchShowsTheErrorAndRevertsOnce)
 }
 
 TEST_F(SettingsViewTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
-    const auto entry = temp / "config" / "autostart" / LaunchAtLogin::entryFileName();
-    auto view = std::make_unique<ui::SettingsView>(coordinator, updates, desktop);
+    const auto entry = folder / "config" / "autostart" / LaunchAtLogin::entryFileName();
+    auto view = std::make_unique<ui::SettingsView>(*coordinator, *updates, *desktop);
     view->present();
     auto* box = child<QCheckBox>(*view, "launchAtLogin");
     EXPECT_FALSE(box->isChecked());
@@ -204,7 +211,7 @@ TEST_F(SettingsViewTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
     EXPECT_EQ(view->errorMessage(), std::nullopt);
 
     // Opened anew, the box shows the stored state without switching anything.
-    auto reopened = std::make_unique<ui::SettingsView>(coordinator, updates, desktop);
+    auto reopened = std::make_unique<ui::SettingsView>(*coordinator, *updates, *desktop);
     reopened->present();
     EXPECT_TRUE(child<QCheckBox>(*reopened, "launchAtLogin")->isChecked());
     QTest::mouseClick(child<QCheckBox>(*reopened, "launchAtLogin"), Qt::LeftButton);
@@ -215,7 +222,7 @@ TEST_F(SettingsViewTest, ProfilesListWithDividersAndDeleteTheStoredProfileAtOnce
     auto view = makeView();
     EXPECT_EQ(child<ui::Label>(*view, "noSavedDevices")->text(), "No saved devices.");
 
-    coordinator.storedProfiles = {profile("Alpha", "a.local"), profile("Beta", "b.local"), profile("Gamma", "c.local")};
+    coordinator->storedProfiles = {profile("Alpha", "a.local"), profile("Beta", "b.local"), profile("Gamma", "c.local")};
     publish();
     EXPECT_EQ(view->findChildren<QWidget*>("profileRow").size(), 3);
     EXPECT_EQ(view->findChildren<ui::Divider*>().size(), 2);
@@ -224,16 +231,16 @@ TEST_F(SettingsViewTest, ProfilesListWithDividersAndDeleteTheStoredProfileAtOnce
     ASSERT_EQ(labels.size(), 2);
     EXPECT_EQ(labels[1]->text(), QString::fromUtf8("55000\u201358000"));
 
-    // The profile as stored when pressed goes to the coordinator.
-    coordinator.storedProfiles[1].remotePairingPort = 49152;
+    // The profile as stored when pressed goes to the coordinator->
+    coordinator->storedProfiles[1].remotePairingPort = 49152;
     auto* trash = view->findChildren<QWidget*>("profileRow").at(1)->findChild<ui::PlainButton*>("deleteProfile");
     QTest::mouseClick(trash, Qt::LeftButton);
-    ASSERT_EQ(coordinator.callsOf("deleteProfile").size(), 1u);
-    EXPECT_EQ(coordinator.callsOf("deleteProfile")[0].profile, coordinator.storedProfiles[1]);
+    ASSERT_EQ(coordinator->callsOf("deleteProfile").size(), 1u);
+    EXPECT_EQ(coordinator->callsOf("deleteProfile")[0].profile, coordinator->storedProfiles[1]);
 
-    coordinator.storedProfiles.clear();
+    coordinator->storedProfiles.clear();
     publish();
-    EXPECT_TRUE(processEventsUntil([&] { return view->findChildren<QWidget*>("profileRow").isEmpty(); }));
+    EXPECT_TRUE(processUntil([&] { return view->findChildren<QWidget*>("profileRow").isEmpty(); }));
     EXPECT_EQ(child<ui::Label>(*view, "noSavedDevices")->text(), "No saved devices.");
 }
 
@@ -241,16 +248,16 @@ TEST_F(SettingsViewTest, ADiagnosticsTextShowsInTheBannerAndSuccessLeavesItAsItW
     auto view = makeView();
     auto* send = child<ui::PushButton>(*view, "sendDiagnostics");
     QTest::mouseClick(send, Qt::LeftButton);
-    EXPECT_EQ(coordinator.callsOf("sendDiagnosticsToSupport").size(), 1u);
+    EXPECT_EQ(coordinator->callsOf("sendDiagnosticsToSupport").size(), 1u);
     EXPECT_EQ(view->errorMessage(), std::nullopt);
     EXPECT_TRUE(child<QWidget>(*view, "errorBanner")->isHidden());
 
-    coordinator.sendResult = "Mail composer unavailable — zip revealed in the file manager.";
+    coordinator->sendResult = "Mail composer unavailable — zip revealed in the file manager.";
     QTest::mouseClick(send, Qt::LeftButton);
-    EXPECT_EQ(view->errorMessage(), QString::fromStdString(*coordinator.sendResult));
-    EXPECT_EQ(child<ui::Label>(*view, "errorMessage")->text(), QString::fromStdString(*coordinator.sendResult));
+    EXPECT_EQ(view->errorMessage(), QString::fromStdString(*coordinator->sendResult));
+    EXPECT_EQ(child<ui::Label>(*view, "errorMessage")->text(), QString::fromStdString(*coordinator->sendResult));
 
-    coordinator.sendResult.reset();
+    coordinator->sendResult.reset();
     QTest::mouseClick(send, Qt::LeftButton);
     EXPECT_EQ(view->errorMessage(), QString("Mail composer unavailable — zip revealed in the file manager."));
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/design/SurfaceHost.h"
+
+namespace orvanta::ui {
+
+// The background of a whole window's content: the window fill, an accent glow (22 %, radius
+// 420) from the top-left corner and a purple glow (16 %, radius 480) from the bottom-right.
+// Put the window's content in it; surfaces on it cast their shadows onto it.
+class GlassBackdrop : public SurfaceHost {
+    Q_OBJECT
+public:
+    explicit GlassBackdrop(QWidget* parent = nullptr);
+
+    // Paints the backdrop into any rectangle, for widgets that draw it behind themselves.
+    static void paint(QPainter& painter, const QRectF& rect, const QPalette& palette);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace orvanta::ui

@@ -1,0 +1,27 @@
+#include "ui/design/ScrollColumn.h"
+
+#include "ui/design/ScrollBarStyle.h"
+#include "ui/design/SurfaceHost.h"
+
+#include <QBoxLayout>
+
+namespace orvanta::ui {
+
+ScrollColumn::ScrollColumn(int spacing, int inset, QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    applySlimScrollBar(this);
+
+    content_ = new SurfaceHost;
+    content_->setAutoFillBackground(false);
+    column_ = new QVBoxLayout(content_);
+    column_->setContentsMargins(inset, inset, inset, inset);
+    column_->setSpacing(spacing);
+    setWidget(content_);
+}
+
+}  // namespace orvanta::ui

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/BridgeStatus.h"
+#include "ui/design/Colors.h"
+
+#include <QColor>
+#include <QString>
+
+namespace orvanta::ui {
+
+// The one mapping from a bridge status to what the user sees: off is "Off" in the secondary
+// colour, pairing "Pairing…" in orange, on "Bridge active" in green, both with the antenna,
+// and an error "Error: " and its message in red with the warning triangle.
+struct StatusPresentation {
+    QString text;
+    ColorName color;
+    QString symbol;  // a symbol name of Symbols.h
+
+    static StatusPresentation of(const BridgeStatus& status);
+};
+
+// The symbol and the resolved colour of a status, e.g. for a tray icon.
+QString statusSymbolName(const BridgeStatus& status);
+QColor statusColor(const BridgeStatus& status, const QPalette& palette);
+QColor statusColor(const BridgeStatus& status);
+
+}  // namespace orvanta::ui

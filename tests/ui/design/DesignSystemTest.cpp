@@ -1,0 +1,146 @@
+#include "ui/design/StatusPresentation.h"
+
+#include "support/UiTest.h"
+#include "ui/design/Colors.h"
+#include "ui/design/EmptyStateView.h"
+#include "ui/design/Label.h"
+#include "ui/design/LogConsole.h"
+#include "ui/design/PushButton.h"
+#include "ui/design/StatusBadge.h"
+#include "ui/design/SymbolDrawing.h"
+#include "ui/design/Symbols.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextEdit>
+
+using namespace orvanta;
+using namespace orvanta::ui;
+
+namespace {
+
+class DesignSystemTest : public test::UiTest {};
+
+TEST_F(DesignSystemTest, StatusPresentationTable) {
+    struct Row {
+        BridgeStatus status;
+        QString text;
+        ColorName color;
+        QString symbol;
+    };
+    const std::vector<Row> table{
+        {BridgeStatus::off(), "Off", ColorName::secondary, "antenna.radiowaves.left.and.right.slash"},
+        {BridgeStatus::pairing(), QString::fromUtf8("Pairing\u2026"), ColorName::orange, "antenna.radiowaves.left.and.right"},
+        {BridgeStatus::on(), "Bridge active", ColorName::green, "antenna.radiowaves.left.and.right"},
+        {BridgeStatus::error("Port ping failed."), "Error: Port ping failed.", ColorName::red, "exclamationmark.triangle.fill"},
+        {BridgeStatus::error(""), "Error: ", ColorName::red, "exclamationmark.triangle.fill"},
+    };
+    for (const auto& row : table) {
+        const auto look = StatusPresentation::of(row.status);
+        EXPECT_EQ(look.text, row.text) << row.status;
+        EXPECT_EQ(look.color, row.color) << row.status;
+        EXPECT_EQ(look.symbol, row.symbol) << row.status;
+        EXPECT_EQ(statusSymbolName(row.status), row.symbol);
+        EXPECT_TRUE(Symbols::isKnown(look.symbol));
+        EXPECT_EQ(StatusBadge(row.status).text(), row.text);
+    }
+    // One ellipsis character, not three dots.
+    EXPECT_EQ(StatusPresentation::of(BridgeStatus::pairing()).text.size(), 8);
+}
+
+TEST_F(DesignSystemTest, DarkModeFollowsThePaletteWindowLightness) {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(236, 236, 236));
+    light.setColor(QPalette::WindowText, Qt::black);
+
+    EXPECT_TRUE(isDarkPalette(dark));
+    EXPECT_FALSE(isDarkPalette(light));
+    EXPECT_EQ(windowFill(dark), QColor(30, 30, 30));
+    EXPECT_EQ(windowFill(dark).alpha(), 255);
+    EXPECT_EQ(windowFill(light), QColor(236, 236, 236));
+    // The named colours have a variant per mode; the accent is the highlight.
+    EXPECT_NE(designColor(ColorName::orange, dark), designColor(ColorName::orange, light));
+    light.setColor(QPalette::Highlight, QColor(1, 2, 3));
+    EXPECT_EQ(designColor(ColorName::accent, light), QColor(1, 2, 3));
+    EXPECT_LT(designColor(ColorName::tertiary, light).alphaF(), designColor(ColorName::secondary, light).alphaF());
+}
+
+TEST_F(DesignSystemTest, EverySymbolHasADrawnShape) {
+    for (const QString& name : Symbols::names()) {
+        QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        ASSERT_TRUE(SymbolDrawing::paint(painter, QRectF(0, 0, 24, 24), name, Qt::black)) << name.toStdString();
+        painter.end();
+        int inked = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) inked += qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_GT(inked, 10) << name.toStdString();
+        EXPECT_FALSE(Symbols::pixmap(name, 16, Qt::red).isNull());
+    }
+    EXPECT_FALSE(Symbols::isKnown("no.such.symbol"));
+}
+
+TEST_F(DesignSystemTest, EmptyStateShowsItsButtonOnlyWithTitleAndAction) {
+    int runs = 0;
+    EmptyStateView both("plus", "Title", QString("Message"), QString("Add Device\u2026"), [&] { ++runs; });
+    ASSERT_NE(both.actionButton(), nullptr);
+    EXPECT_EQ(both.actionButton()->text(), QString::fromUtf8("Add Device\u2026"));
+    both.actionButton()->click();
+    EXPECT_EQ(runs, 1);
+
+    EXPECT_EQ(EmptyStateView("plus", "Title", QString("Message"), QString("Add"), nullptr).actionButton(), nullptr);
+    EXPECT_EQ(EmptyStateView("plus", "Title", QString("Message"), std::nullopt, [] {}).actionButton(), nullptr);
+
+    EmptyStateView bare("sidebar.left", "Select a device");
+    EXPECT_TRUE(bare.message().isEmpty());
+    EXPECT_EQ(bare.findChildren<Label*>().size(), 1) << "no message line and no gap for it";
+}
+
+TEST_F(DesignSystemTest, LogConsoleRowsPlaceholderAndScrollPosition) {
+    LogConsole console(100);
+    console.resize(300, 120);
+    console.show();
+    EXPECT_TRUE(console.isShowingPlaceholder());
+    EXPECT_EQ(console.findChild<Label*>()->text(), "No logs yet.");
+    EXPECT_EQ(console.findChild<Label*>()->color(), ColorName::tertiary);
+
+    console.setLines({"Bridge is successful.", "Bridge is successful."});
+    EXPECT_FALSE(console.isShowingPlaceholder());
+    EXPECT_EQ(console.rowCount(), 2) << "equal lines are separate rows";
+
+    QStringList many;
+    for (int i = 0; i < 60; ++i) many << QString("line %1").arg(i);
+    console.setLines(many);
+    settle();
+    QScrollBar* bar = console.textView()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0) << "opens at the first line";
+    bar->setValue(bar->maximum() / 2);
+    const int reading = bar->value();
+    many << "newest";
+    console.setLines(many);  // appended
+    EXPECT_EQ(bar->value(), reading);
+    many.removeFirst();
+    console.setLines(many);  // oldest dropped: rebuilt
+    EXPECT_EQ(bar->value(), reading);
+    EXPECT_EQ(console.rowCount(), 60);
+
+    console.setLines({});
+    EXPECT_TRUE(console.isShowingPlaceholder());
+}
+
+TEST_F(DesignSystemTest, LabelsShowOutsideTextAsPlainTextAndElide) {
+    Label label("<img src=x><b>Phone</b>");
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    label.setElided(true);
+    label.resize(60, 20);
+    EXPECT_TRUE(label.displayedText().endsWith(QChar(0x2026)));
+    EXPECT_LT(label.minimumSizeHint().width(), 30) << "a long name never widens its window";
+}
+
+}  // namespace

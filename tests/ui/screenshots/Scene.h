@@ -1,0 +1,58 @@
+#pragma once
+
+// Scenes for scripts/screenshots. Each view folder keeps its scenes in a file of its own
+// here (MainWindowScenes.cpp, ...) and registers them with ORVANTA_SCENE; the tool renders
+// every scene in light and dark to build/screenshots/<name>-light.png and -dark.png.
+//
+//   ORVANTA_SCENE("detail-pairing", QSize(640, 900), [](SceneContext& context) -> QWidget* {
+//       context.coordinator.storedProfiles = {...};
+//       context.publish();
+//       return new ProfileDetailView(...);
+//   });
+
+#include "support/FakeCoordinator.h"
+#include "support/FakeUpdateModel.h"
+#include "support/RecordingDesktopServices.h"
+
+#include <QSize>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvanta::screenshots {
+
+// What a scene builds its view from; made afresh for each picture.
+struct SceneContext {
+    std::filesystem::path folder;  // a private temporary folder for this picture
+    test::FakeCoordinator& coordinator;
+    test::FakeUpdateModel& updates;
+    std::shared_ptr<test::RecordingDesktopServices> desktop;
+    // Publishes the coordinator's state and runs the posted work.
+    std::function<void()> publish;
+};
+
+struct Scene {
+    std::string name;
+    QSize size;  // the window's size; the picture is exactly this size
+    // Returns the top-level widget to render; the tool owns and deletes it.
+    std::function<QWidget*(SceneContext&)> build;
+};
+
+// Every registered scene, in registration order within a file.
+std::vector<Scene>& scenes();
+
+struct SceneRegistration {
+    explicit SceneRegistration(Scene scene) { scenes().push_back(std::move(scene)); }
+};
+
+#define ORVANTA_SCENE_CONCAT2(a, b) a##b
+#define ORVANTA_SCENE_CONCAT(a, b) ORVANTA_SCENE_CONCAT2(a, b)
+#define ORVANTA_SCENE(name, size, ...)                                                         \
+    static const ::orvanta::screenshots::SceneRegistration ORVANTA_SCENE_CONCAT(sceneAt, __LINE__)( \
+        ::orvanta::screenshots::Scene{name, size, __VA_ARGS__})
+
+}  // namespace orvanta::screenshots

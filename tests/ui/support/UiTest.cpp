@@ -1,0 +1,56 @@
+#include "support/UiTest.h"
+
+#include "ui/QtMainQueue.h"
+
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QStyleFactory>
+
+namespace orvanta::test {
+
+void UiTest::SetUp() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    MainQueue::install(std::make_shared<ui::QtMainQueue>(QApplication::instance()));
+    coordinator = std::make_unique<FakeCoordinator>(folder.path(), desktop);
+    updates = std::make_unique<FakeUpdateModel>();
+}
+
+void UiTest::TearDown() {
+    // Views built by a test are gone by now; drop what they posted.
+    QApplication::processEvents();
+    updates.reset();
+    coordinator.reset();
+    MainQueue::uninstall();
+}
+
+bool UiTest::processUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!predicate() && timer.elapsed() < timeout.count())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return predicate();
+}
+
+void UiTest::settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+void UiTest::publish() {
+    coordinator->publish();
+    settle();
+}
+
+DeviceProfile UiTest::profile(const std::string& name, const std::string& host, const std::string& providerID) {
+    DeviceProfile result = DeviceProfile::draft(name);
+    result.bonjourName = name;
+    result.bonjourHost = host;
+    result.providerID = providerID;
+    result.providerHostName = "phone";
+    result.providerIP = "100.64.0.7";
+    result.remotePairingPort = 49152;
+    return result;
+}
+
+}  // namespace orvanta::test
