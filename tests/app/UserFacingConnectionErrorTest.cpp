@@ -2,7 +2,7 @@
 
 #include "bonjour/DNSServiceProxy.h"
 #include "proxy/ProxyBridgeText.h"
-#include "proxy/RelayBindError.h"
+#include "relay/RelayBindError.h"
 
 #include <gtest/gtest.h>
 
