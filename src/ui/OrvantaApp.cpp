@@ -28,7 +28,14 @@ OrvantaApp::Services OrvantaApp::services(AppCoordinator::Dependencies coordinat
     return services;
 }
 
-OrvantaApp::OrvantaApp(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
+OrvantaApp::OrvantaApp(Services services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      coordinatorModel_(*services_.coordinator),
+      updateModel_(services_.updateChecker),
+      menuBarExtra_(coordinatorModel_, updateModel_) {
+    connect(&menuBarExtra_, &MenuBarExtra::clicked, this, &OrvantaApp::showMainWindow);
+
     // A session logging out (SIGTERM) or Ctrl+C in a terminal quits as the menu does.
     terminationNotifier_ = new QSocketNotifier(TerminationSignals::install(), QSocketNotifier::Read, this);
     connect(terminationNotifier_, &QSocketNotifier::activated, this, [this] {

@@ -3,6 +3,9 @@
 #include "app/AppCoordinator.h"
 #include "app/UpdateChecker.h"
 #include "ui/MainWindowScene.h"
+#include "ui/MenuBarExtra.h"
+#include "ui/models/CoordinatorModel.h"
+#include "ui/models/UpdateCheckerModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -51,6 +54,7 @@ public:
 
     AppCoordinatorInterface& coordinator() const { return *services_.coordinator; }
     UpdateChecker& updateChecker() const { return *services_.updateChecker; }
+    MenuBarExtra& menuBarExtra() { return menuBarExtra_; }
 
     // Ends the process: the log flushed, bridges left as they are, no destructors run.
     [[noreturn]] void quit();
@@ -59,6 +63,10 @@ private:
     void runLaunchTask(const QPointer<MainWindowScene>& window);
 
     Services services_;
+    // The views' face of the coordinator and the update checker, one each for every scene.
+    CoordinatorModel coordinatorModel_;
+    UpdateCheckerModel updateModel_;
+    MenuBarExtra menuBarExtra_;
     QPointer<MainWindowScene> mainWindow_;
     QSocketNotifier* terminationNotifier_ = nullptr;
 };
