@@ -6,8 +6,8 @@
 #include "network/RemotePairingProbe.h"
 #include "platform/IoThreads.h"
 #include "platform/ProcessStartup.h"
-#include "proxy/TCPRelay.h"
-#include "proxy/UDPRelay.h"
+#include "relay/TCPRelay.h"
+#include "relay/UDPRelay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -16,12 +16,6 @@
 
 namespace orvanta {
 
-namespace {
-
-const char* flag(bool value) { return value ? "true" : "false"; }
-
-}  // namespace
-
 // MARK: - Construction
 
 std::shared_ptr<AppCoordinator> AppCoordinator::make(std::shared_ptr<DesktopServices> desktop) {
@@ -173,8 +167,8 @@ void AppCoordinator::saveProfile(const DeviceProfile& profile, bool announce) {
                " host=" + profile.bonjourHost + " provider=" + profile.providerDisplayName() +
                " ip=" + profile.providerIP + " port=" + std::to_string(profile.remotePairingPort) +
                " range=" + std::to_string(profile.tunnelPortRangeStart) + "-" +
-               std::to_string(profile.tunnelPortRangeEnd) + " bridgeEnabled=" +
-               flag(profile.bridgeEnabled.value_or(false)));
+               std::to_string(profile.tunnelPortRangeEnd) +
+               " bridgeEnabled=" + (profile.bridgeEnabled.value_or(false) ? "true" : "false"));
     if (announce) user("Device \"" + profile.displayName + "\" " + (existed ? "updated." : "added."));
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 namespace orvanta {
 
@@ -115,8 +116,11 @@ void AppCoordinator::refreshDevices(const std::string& providerID) {
         std::optional<std::string> failure;
         try {
             devices = provider->listDevices();
+        } catch (const std::system_error& error) {
+            failure = error.code().message();  // the tool could not be started: the plain description
         } catch (const std::exception& error) {
-            failure = error.what();  // the provider errors' what() is their text for the user
+            // The provider errors' wording for the user, else the client error's plain description.
+            failure = error.what();
         } catch (...) {
             failure = "unknown error";
         }

@@ -9,9 +9,9 @@
 #include "platform/MainQueue.h"
 #include "proxy/PresenceGate.h"
 #include "proxy/ProxyBridgeText.h"
-#include "proxy/RelayBindError.h"
-#include "proxy/TCPRelay.h"
-#include "proxy/UDPRelay.h"
+#include "relay/RelayBindError.h"
+#include "relay/TCPRelay.h"
+#include "relay/UDPRelay.h"
 
 #include <charconv>
 #include <chrono>

@@ -1,17 +1,41 @@
 #include "ui/OrvantaApp.h"
 
-#include "app/UpdateChecker.h"
+#include "logging/AppLogStore.h"
 #include "platform/MainQueue.h"
 #include "platform/ProcessExit.h"
 #include "platform/TerminationSignals.h"
-#include "ui/MainWindowScene.h"
+#include "ui/desktop/QtDesktopServices.h"
 
 #include <QLabel>
 #include <QSocketNotifier>
 
 namespace orvanta::ui {
 
-OrvantaApp::OrvantaApp(QObject* parent) : QObject(parent), updateChecker_(std::make_shared<UpdateChecker>()) {
+OrvantaApp::Services OrvantaApp::productionServices() {
+    Services services;
+    services.desktop = std::make_shared<QtDesktopServices>();
+    services.coordinator = AppCoordinator::make(services.desktop);
+    services.updateChecker = std::make_shared<UpdateChecker>();
+    return services;
+}
+
+OrvantaApp::Services OrvantaApp::services(AppCoordinator::Dependencies coordinator, UpdateChecker::Settings updates) {
+    Services services;
+    if (!coordinator.desktop) coordinator.desktop = std::make_shared<QtDesktopServices>();
+    services.desktop = coordinator.desktop;
+    services.coordinator = AppCoordinator::make(std::move(coordinator));
+    services.updateChecker = std::make_shared<UpdateChecker>(std::move(updates));
+    return services;
+}
+
+OrvantaApp::OrvantaApp(Services services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      coordinatorModel_(*services_.coordinator),
+      updateModel_(services_.updateChecker),
+      menuBarExtra_(coordinatorModel_, updateModel_) {
+    connect(&menuBarExtra_, &MenuBarExtra::clicked, this, &OrvantaApp::showMainWindow);
+
     // A session logging out (SIGTERM) or Ctrl+C in a terminal quits as the menu does.
     terminationNotifier_ = new QSocketNotifier(TerminationSignals::install(), QSocketNotifier::Read, this);
     connect(terminationNotifier_, &QSocketNotifier::activated, this, [this] {
@@ -31,7 +55,8 @@ void OrvantaApp::showMainWindow() {
             .openSettings = {},
             .quit = [this] { quit(); },
         });
-        connect(mainWindow_, &MainWindowScene::contentAppeared, this, &OrvantaApp::runLaunchTask);
+        connect(mainWindow_, &MainWindowScene::contentAppeared, this,
+                [this, window = mainWindow_] { runLaunchTask(window); });
         mainWindow_->resize(900, 600);
     }
     mainWindow_->show();
@@ -39,14 +64,19 @@ void OrvantaApp::showMainWindow() {
     mainWindow_->activateWindow();
 }
 
-void OrvantaApp::runLaunchTask() {
-    // Runs after the window has appeared; a window closed before then cancels it.
-    MainQueue::post([this, window = QPointer<MainWindowScene>(mainWindow_)] {
-        if (!window) return;
-        updateChecker_->start();
+void OrvantaApp::runLaunchTask(const QPointer<MainWindowScene>& window) {
+    // Runs once the window's content has appeared; a window closed before then cancels it.
+    // Both calls start their work on their first call of the process only.
+    MainQueue::post([this, window] {
+        if (!window || !window->isVisible()) return;
+        services_.coordinator->restorePersistedBridges();
+        services_.updateChecker->start();
     });
 }
 
-void OrvantaApp::quit() { ProcessExit::now(0); }
+void OrvantaApp::quit() {
+    services_.coordinator->logs().waitForFileWrites();
+    ProcessExit::now(0);
+}
 
 }  // namespace orvanta::ui

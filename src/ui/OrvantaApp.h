@@ -1,6 +1,11 @@
 #pragma once
 
+#include "app/AppCoordinator.h"
+#include "app/UpdateChecker.h"
 #include "ui/MainWindowScene.h"
+#include "ui/MenuBarExtra.h"
+#include "ui/models/CoordinatorModel.h"
+#include "ui/models/UpdateCheckerModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,19 +15,33 @@
 class QSocketNotifier;
 
 namespace orvanta {
-class UpdateChecker;
-}
+class AppCoordinatorInterface;
+class DesktopServices;
+}  // namespace orvanta
 
 namespace orvanta::ui {
 
-// The application: owns the process's one update checker, builds the main window group,
-// and ends the process when asked to quit. Lives on the GUI thread with the main queue
-// installed.
+// The application: owns the process's one coordinator and one update checker, hands both
+// to the main window, the tray and the settings window, and ends the process when asked to
+// quit. Lives on the GUI thread, with the main queue installed before it is built.
 class OrvantaApp final : public QObject {
     Q_OBJECT
 
 public:
-    explicit OrvantaApp(QObject* parent = nullptr);
+    // What the app is made of; tests build it with stand-ins.
+    struct Services {
+        std::shared_ptr<DesktopServices> desktop;
+        std::shared_ptr<AppCoordinatorInterface> coordinator;
+        std::shared_ptr<UpdateChecker> updateChecker;
+    };
+
+    // The real coordinator and update checker on the user's desktop.
+    static Services productionServices();
+    // The same with the coordinator's dependencies (tools, folders, probes) and the update
+    // checker's settings given; the desktop services fill in unless set.
+    static Services services(AppCoordinator::Dependencies coordinator, UpdateChecker::Settings updates);
+
+    explicit OrvantaApp(Services services, QObject* parent = nullptr);
     ~OrvantaApp() override;
 
     // Shows the main window at launch.
@@ -33,13 +52,21 @@ public:
     // The main window now open, if any.
     MainWindowScene* mainWindow() const { return mainWindow_; }
 
+    AppCoordinatorInterface& coordinator() const { return *services_.coordinator; }
+    UpdateChecker& updateChecker() const { return *services_.updateChecker; }
+    MenuBarExtra& menuBarExtra() { return menuBarExtra_; }
+
     // Ends the process: the log flushed, bridges left as they are, no destructors run.
     [[noreturn]] void quit();
 
 private:
-    void runLaunchTask();
+    void runLaunchTask(const QPointer<MainWindowScene>& window);
 
-    std::shared_ptr<UpdateChecker> updateChecker_;
+    Services services_;
+    // The views' face of the coordinator and the update checker, one each for every scene.
+    CoordinatorModel coordinatorModel_;
+    UpdateCheckerModel updateModel_;
+    MenuBarExtra menuBarExtra_;
     QPointer<MainWindowScene> mainWindow_;
     QSocketNotifier* terminationNotifier_ = nullptr;
 };

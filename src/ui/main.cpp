@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
     }
 
     orvanta::MainQueue::install(std::make_shared<orvanta::ui::QtMainQueue>(&app));
-    auto* application = new orvanta::ui::OrvantaApp(&app);
+    auto* application = new orvanta::ui::OrvantaApp(orvanta::ui::OrvantaApp::productionServices(), &app);
     QObject::connect(&instance, &orvanta::ui::SingleInstance::activationRequested, application,
                      &orvanta::ui::OrvantaApp::showMainWindow);
     application->start();

@@ -1,6 +1,7 @@
 #include "app/AppCoordinator.h"
 
 #include "meshvpn/MeshVPNProviderRegistry.h"
+#include "meshvpn/tailscale/TailscaleAdapter.h"
 #include "support/CoordinatorHarness.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,21 @@ TEST_F(AppCoordinatorDiscoveryTest, AFailedListingKeepsTheLastListAndASuccessCle
     coordinator->refreshDevices("unknown");  // ignored
     loop->drain();
     EXPECT_FALSE(coordinator->devicesByProviderID().contains("unknown"));
+}
+
+TEST_F(AppCoordinatorDiscoveryTest, ATailscaleToolThatFailsShowsItsPlainDescription) {
+    ::setenv("ORVANTA_TAILSCALE_EXIT", "1", 1);
+    ::setenv("ORVANTA_TAILSCALE_STDERR", "failed to connect to local tailscaled", 1);
+    providers["tailscale"] = std::make_shared<TailscaleAdapter>(test::toolPath("tailscale"));
+    make();
+    ASSERT_EQ(coordinator->installedProviders().size(), 1u);
+    coordinator->refreshAllInstalledProviders();
+    ASSERT_TRUE(runUntil([&] { return coordinator->lastErrorByProviderID().contains("tailscale"); }));
+    // The Tailscale client's errors have no wording for the user: their plain description is shown.
+    const std::string expected = "processFailed(status: 1, stderr: \"failed to connect to local tailscaled\")";
+    EXPECT_EQ(coordinator->lastErrorByProviderID().at("tailscale"), expected);
+    EXPECT_TRUE(hasDiagnostic("Failed to fetch Tailscale device list: " + expected));
+    EXPECT_FALSE(coordinator->devicesByProviderID().contains("tailscale"));
 }
 
 TEST_F(AppCoordinatorDiscoveryTest, OnlyInstalledProvidersAreListedAndPathsAreSetPerProvider) {

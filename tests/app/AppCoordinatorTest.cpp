@@ -35,14 +35,14 @@ TEST_F(AppCoordinatorTest, FirstStartHasNothingAndSaysWhichVersionStarted) {
 }
 
 TEST_F(AppCoordinatorTest, LeftoverRegistrationsAreEndedAndReportedAfterConstruction) {
-    psListing = "  311 /usr/bin/dns-sd -i en0 -P Alice _remotepairing._tcp local 55321 a.local 192.0.2.10\n"
-                "  500 /usr/bin/dns-sd -Z _remotepairing._tcp local\n";
-    SetUp();  // rewrites the listing
+    setProcessListing("  311 /usr/bin/dns-sd -i en0 -P Alice _remotepairing._tcp local 55321 a.local 192.0.2.10\n"
+                      "  500 /usr/bin/dns-sd -Z _remotepairing._tcp local\n");
     make();
     EXPECT_EQ(*signalled, std::vector<pid_t>{311});
     const std::size_t linesAtConstruction = diagnostics().size();
     ASSERT_TRUE(runUntil([&] { return diagnostics().size() > linesAtConstruction; }));
-    EXPECT_NE(diagnosticTexts().back().find("311"), std::string::npos) << diagnosticTexts().back();
+    EXPECT_EQ(diagnosticTexts().back(),
+              "Cleared 1 leftover Bonjour proxy registration(s) from a previous launch (pid 311).");
 }
 
 TEST_F(AppCoordinatorTest, AMonitorThatCannotStartIsLoggedAndConstructionGoesOn) {

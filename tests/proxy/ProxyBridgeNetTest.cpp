@@ -2,8 +2,8 @@
 
 #include "netsupport/FakePhone.h"
 #include "netsupport/PrivateNetwork.h"
-#include "proxy/TCPRelay.h"
-#include "proxy/UDPRelay.h"
+#include "relay/TCPRelay.h"
+#include "relay/UDPRelay.h"
 #include "support/TestSupport.h"
 
 #include <arpa/inet.h>

@@ -161,7 +161,7 @@ class CoordinatorTest : public MainQueueTest {
 protected:
     void SetUp() override {
         MainQueueTest::SetUp();
-        std::ofstream(folder / "ps.txt") << psListing;
+        setProcessListing("");
         ::setenv("ORVANTA_PS_LISTING", (folder / "ps.txt").c_str(), 1);
         ::setenv("ORVANTA_DNSSD_PROXY_RECORD", (folder / "dns-sd").c_str(), 1);
         ::setenv("ORVANTA_DNS_SD_ZONE_DIR", (folder / "zone").c_str(), 1);
@@ -199,6 +199,9 @@ protected:
         std::filesystem::create_directories(d.temporaryFolder);
         return d;
     }
+
+    // What the ps stand-in lists for the leftover clean-up.
+    void setProcessListing(const std::string& listing) { std::ofstream(folder / "ps.txt") << listing; }
 
     void make() { make(dependencies()); }
     void make(AppCoordinator::Dependencies d) {
@@ -262,7 +265,6 @@ protected:
     }
 
     TemporaryDirectory folder;
-    std::string psListing;
     std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     std::shared_ptr<std::vector<pid_t>> signalled = std::make_shared<std::vector<pid_t>>();
     std::shared_ptr<std::optional<std::string>> address =

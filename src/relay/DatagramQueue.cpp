@@ -1,4 +1,4 @@
-#include "proxy/DatagramQueue.h"
+#include "relay/DatagramQueue.h"
 
 namespace orvanta {
 

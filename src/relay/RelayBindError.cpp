@@ -1,4 +1,4 @@
-#include "proxy/RelayBindError.h"
+#include "relay/RelayBindError.h"
 
 namespace orvanta {
 

@@ -1,9 +1,8 @@
-#include "proxy/UDPRelay.h"
-
-#include "proxy/PlatformError.h"
-#include "proxy/RelayListenerStart.h"
+#include "relay/UDPRelay.h"
 
 #include <asio/post.hpp>
+
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
@@ -19,11 +18,22 @@ namespace {
 // Datagrams taken from one socket per wake-up, so one busy flow cannot hold the queue.
 constexpr int batch = 64;
 
+// The listening socket's receive buffer: room for a burst of first datagrams from new
+// sources while the queue opens a flow for each. The kernel caps it at net.core.rmem_max
+// unless the process may exceed that.
+constexpr int listenerReceiveBuffer = 16 << 20;
+
 // Where datagrams are received before they are forwarded (the largest UDP payload fits).
 // One per I/O thread, so that an idle relay or flow holds no buffer of its own.
 std::array<char, 65536>& scratch() {
     thread_local auto buffer = std::make_unique<std::array<char, 65536>>();
     return *buffer;
+}
+
+void setLargeReceiveBuffer(int fd) {
+    // SO_RCVBUFFORCE passes the cap where the process may; otherwise the capped size.
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &listenerReceiveBuffer, sizeof listenerReceiveBuffer) != 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &listenerReceiveBuffer, sizeof listenerReceiveBuffer);
 }
 
 bool wouldBlock(const std::error_code& error) {
@@ -43,12 +53,12 @@ bool isTransient(const std::error_code& error) {
 // relay's queue with the relay's mutex held. Datagrams to the remote end are sent at once
 // and queue only while the outbound socket is connecting or its send buffer is full.
 struct UDPRelay::Flow : std::enable_shared_from_this<Flow> {
-    Flow(std::weak_ptr<UDPRelay> relay, udp::endpoint source, const SerialQueue::Executor& executor)
+    Flow(std::weak_ptr<RelayListener> relay, udp::endpoint source, const SerialQueue::Executor& executor)
         : relay(std::move(relay)), source(std::move(source)), outbound(executor), resolver(executor) {}
 
     template <class Body>
     void locked(Body&& body) {
-        auto owner = relay.lock();
+        auto owner = std::static_pointer_cast<UDPRelay>(relay.lock());
         if (!owner) {
             // Replies leave through the relay's socket: without it the flow is over.
             close();
@@ -150,7 +160,10 @@ struct UDPRelay::Flow : std::enable_shared_from_this<Flow> {
         for (int i = 0; i < batch; ++i) {
             std::error_code error;
             const std::size_t size = outbound.receive(asio::buffer(buffer), 0, error);
-            if (wouldBlock(error)) break;
+            if (wouldBlock(error)) {
+                awaitReplies();
+                return;
+            }
             if (error) {
                 // The remote end refused or the path failed: the flow ends.
                 owner.cancel(this);
@@ -164,12 +177,22 @@ struct UDPRelay::Flow : std::enable_shared_from_this<Flow> {
                 return;
             }
         }
-        awaitReplies();
+        // More may be waiting, and a wait would only wake for the next one: after the other
+        // work of the queue, go on reading.
+        receiving = true;
+        asio::post(owner.queue().executor(), [self = shared_from_this()] {
+            self->locked([&](UDPRelay& owner) {
+                self->receiving = false;
+                if (self->closed) return;
+                self->receiveReplies(owner);
+            });
+        });
     }
 
-    void resumeReplies() {
+    void resumeReplies(UDPRelay& owner) {
         waiting = false;
-        awaitReplies();
+        // Replies may have arrived while paused: read them rather than wait for the next.
+        if (!receiving && !closed) receiveReplies(owner);
     }
 
     void close() {
@@ -181,7 +204,7 @@ struct UDPRelay::Flow : std::enable_shared_from_this<Flow> {
         toRemote.clear();
     }
 
-    std::weak_ptr<UDPRelay> relay;
+    std::weak_ptr<RelayListener> relay;
     const udp::endpoint source;
     udp::socket outbound;
     udp::resolver resolver;
@@ -194,11 +217,8 @@ struct UDPRelay::Flow : std::enable_shared_from_this<Flow> {
 };
 
 UDPRelay::UDPRelay(std::string localIP, std::uint16_t localPort, std::string remoteHost, std::uint16_t remotePort)
-    : localIP_(std::move(localIP)),
-      localPort_(localPort),
-      remoteHost_(std::move(remoteHost)),
-      remotePort_(remotePort),
-      queue_("com.local.rilo.Orvanta.udp-relay." + std::to_string(localPort)) {}
+    : RelayListener(std::move(localIP), localPort, std::move(remoteHost), remotePort,
+                    "com.local.rilo.Orvanta.udp-relay.") {}
 
 UDPRelay::~UDPRelay() {
     // The owner stops a relay before it lets it go; should it not, the port is still freed.
@@ -207,27 +227,19 @@ UDPRelay::~UDPRelay() {
     // Without the relay its flows run on the queue unguarded (each closes itself there on its
     // next completion), so they are closed on the queue too, never beside one of them.
     if (!connections_.empty()) {
-        asio::post(queue_.executor(), [flows = std::move(connections_)] {
+        asio::post(queue().executor(), [flows = std::move(connections_)] {
             for (const auto& flow : flows) flow->close();
         });
     }
 }
 
-void UDPRelay::start() { RelayListenerStart::start<udp>(*this); }
-
-void UDPRelay::startBlocking(double timeoutSeconds) { RelayListenerStart::startBlocking<udp>(*this, timeoutSeconds); }
-
-std::error_code UDPRelay::openListener(const udp::endpoint& endpoint) {
-    std::lock_guard guard(mutex_);
+std::error_code UDPRelay::openListener(const asio::ip::address& address) {
     if (listener_ && listener_->is_open()) return {};
-    auto listener = std::make_shared<udp::socket>(queue_.executor());
+    const udp::endpoint endpoint(address, localPort());
+    auto listener = std::make_shared<udp::socket>(queue().executor());
     std::error_code error;
     listener->open(endpoint.protocol(), error);
-#if !defined(__linux__)
-    // Where address reuse keeps a second UDP bind of a busy port failing, allow it as for TCP.
-    // On Linux it would let two sockets share the port and hide that it is taken.
-    if (!error) listener->set_option(udp::socket::reuse_address(true), error);
-#endif
+    if (!error) setLargeReceiveBuffer(listener->native_handle());
     if (!error) listener->bind(endpoint, error);
     if (!error) listener->non_blocking(true, error);
     if (error) {
@@ -244,8 +256,7 @@ void UDPRelay::failListener(std::unique_lock<std::mutex>& guard, std::error_code
     // The listener has failed; it stays, closed, until stop(). Its flows go on.
     std::error_code ignored;
     listener_->close(ignored);
-    guard.unlock();
-    if (onError) onError(platformError(error));
+    reportFailure(guard, error);
 }
 
 void UDPRelay::awaitDatagrams() {
@@ -253,7 +264,8 @@ void UDPRelay::awaitDatagrams() {
     receiving_ = true;
     listener_->async_wait(udp::socket::wait_read,
                           [weak = weak_from_this(), listener = listener_, generation = generation_](std::error_code error) {
-                              if (auto self = weak.lock()) self->datagramsReady(listener, generation, error);
+                              if (auto self = std::static_pointer_cast<UDPRelay>(weak.lock()))
+                                  self->datagramsReady(listener, generation, error);
                           });
 }
 
@@ -263,20 +275,23 @@ void UDPRelay::datagramsReady(const std::shared_ptr<udp::socket>& listener, std:
     if (generation != generation_ || listener != listener_) return;
     receiving_ = false;
     if (!listener_->is_open()) return;
-    if (error) {
-        failListener(guard, error);
-        return;
-    }
+    if (!error) error = receiveDatagrams();
+    if (error) failListener(guard, error);
+}
+
+std::error_code UDPRelay::receiveDatagrams() {
     auto& buffer = scratch();
     for (int i = 0; i < batch; ++i) {
         udp::endpoint source;
         std::error_code receiveError;
         const std::size_t size = listener_->receive_from(asio::buffer(buffer), source, 0, receiveError);
-        if (wouldBlock(receiveError)) break;
+        if (wouldBlock(receiveError)) {
+            awaitDatagrams();
+            return {};
+        }
         if (receiveError) {
             if (isTransient(receiveError)) continue;
-            failListener(guard, receiveError);
-            return;
+            return receiveError;
         }
         auto found = flows_.find(source);
         auto flow = found != flows_.end() ? found->second : bridge(source);
@@ -285,17 +300,35 @@ void UDPRelay::datagramsReady(const std::shared_ptr<udp::socket>& listener, std:
         if (flow->toRemote.full()) {
             // Wait for that flow's send buffer to drain before taking more.
             receivePaused_ = true;
-            return;
+            return {};
         }
     }
-    awaitDatagrams();
+    // More may be waiting.
+    continueReceiving();
+    return {};
+}
+
+// Reads on after the other work of the queue: a wait would wake only for the next datagram,
+// not for those already there.
+void UDPRelay::continueReceiving() {
+    if (receiving_ || !listener_ || !listener_->is_open()) return;
+    receiving_ = true;
+    asio::post(queue().executor(), [weak = weak_from_this(), listener = listener_, generation = generation_] {
+        auto self = std::static_pointer_cast<UDPRelay>(weak.lock());
+        if (!self) return;
+        std::unique_lock guard(self->mutex_);
+        if (generation != self->generation_ || listener != self->listener_) return;
+        self->receiving_ = false;
+        if (self->receivePaused_ || !self->listener_->is_open()) return;
+        if (const auto error = self->receiveDatagrams()) self->failListener(guard, error);
+    });
 }
 
 std::shared_ptr<UDPRelay::Flow> UDPRelay::bridge(const udp::endpoint& source) {
-    auto flow = std::make_shared<Flow>(weak_from_this(), source, queue_.executor());
+    auto flow = std::make_shared<Flow>(weak_from_this(), source, queue().executor());
     flows_.emplace(source, flow);
     connections_.push_back(flow);
-    flow->begin(*this, remoteHost_, remotePort_);
+    flow->begin(*this, remoteHost(), remotePort());
     return flow;
 }
 
@@ -313,7 +346,7 @@ void UDPRelay::cancel(Flow* flow) {
 void UDPRelay::resumeDatagrams() {
     if (!receivePaused_) return;
     receivePaused_ = false;
-    awaitDatagrams();
+    continueReceiving();
 }
 
 void UDPRelay::reply(const udp::endpoint& destination, const char* data, std::size_t size) {
@@ -333,7 +366,8 @@ void UDPRelay::awaitReplyRoom() {
     replying_ = true;
     listener_->async_wait(udp::socket::wait_write,
                           [weak = weak_from_this(), listener = listener_, generation = generation_](std::error_code error) {
-                              if (auto self = weak.lock()) self->replyRoomReady(listener, generation, error);
+                              if (auto self = std::static_pointer_cast<UDPRelay>(weak.lock()))
+                                  self->replyRoomReady(listener, generation, error);
                           });
 }
 
@@ -354,13 +388,11 @@ void UDPRelay::replyRoomReady(const std::shared_ptr<udp::socket>& listener, std:
     auto waiting = std::move(waitingForReplyRoom_);
     waitingForReplyRoom_.clear();
     for (const auto& entry : waiting) {
-        if (auto flow = entry.lock()) flow->resumeReplies();
+        if (auto flow = entry.lock()) flow->resumeReplies(*this);
     }
 }
 
-void UDPRelay::stop() {
-    std::lock_guard guard(mutex_);
-    ++generation_;
+void UDPRelay::closeAll() {
     if (listener_) {
         std::error_code ignored;
         listener_->close(ignored);
@@ -377,14 +409,11 @@ void UDPRelay::stop() {
     replying_ = false;
 }
 
+bool UDPRelay::listenerOpen() const { return listener_ && listener_->is_open(); }
+
 std::size_t UDPRelay::connectionCount() const {
     std::lock_guard guard(mutex_);
     return connections_.size() * 2;
-}
-
-bool UDPRelay::isListening() const {
-    std::lock_guard guard(mutex_);
-    return listener_ && listener_->is_open();
 }
 
 }  // namespace orvanta

@@ -1,8 +1,8 @@
-#include "proxy/TCPRelay.h"
+#include "relay/TCPRelay.h"
 
 #include "netsupport/PrivateNetwork.h"
 #include "platform/IoThreads.h"
-#include "proxy/RelayBindError.h"
+#include "relay/RelayBindError.h"
 
 #include <asio/post.hpp>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -419,6 +420,57 @@ TEST_F(TCPRelayNetTest, SlowReceiverBoundsWhatTheRelayHolds) {
     const auto received = receive(phone, sent + (8 << 20));
     EXPECT_TRUE(rest.get());
     EXPECT_TRUE(received == data.substr(0, sent + (8 << 20)));
+}
+
+// A client that is reset while its direction waits for a target that never reads is
+// noticed: the pair ends instead of holding both sockets until the target goes.
+TEST_F(TCPRelayNetTest, AClientResetWhileItsDirectionIsPausedEndsThePair) {
+    const auto server = listenOn(remotePort);
+    relay->startBlocking(2.0);
+    Fd client = connectTo(relayPort);
+    const auto phone = acceptOne(server);  // never reads
+
+    const auto chunk = pattern(1 << 20, 8);
+    for (;;) {
+        pollfd p{client.get(), POLLOUT, 0};
+        if (::poll(&p, 1, 500) != 1) break;  // stalled: everything on the way is full
+        if (::send(client.get(), chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN) break;
+    }
+    ASSERT_EQ(relay->connectionCount(), 2u);
+
+    const linger reset{1, 0};  // close with a reset, as a crash or a dropped network does
+    ::setsockopt(client.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    client.reset();
+    EXPECT_TRUE(eventually([&] { return relay->connectionCount() == 0; }));
+}
+
+// An idle pair holds no buffer of its own: thousands of them cost little memory.
+TEST_F(TCPRelayNetTest, IdlePairsHoldNoBuffers) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no glibc statistics";
+#else
+    test::raiseOpenFilesLimit();
+    const auto server = listenOn(remotePort);
+    relay->startBlocking(2.0);
+    constexpr std::size_t count = 200;
+    std::vector<Fd> clients, phones;
+    clients.reserve(count);
+    phones.reserve(count);
+    const auto before = ::mallinfo2();
+    for (std::size_t i = 0; i < count; ++i) {
+        clients.push_back(connectTo(relayPort));
+        phones.push_back(acceptOne(server));
+        // A byte each way, so that both directions have moved bytes and gone idle again.
+        ASSERT_TRUE(sendAll(clients.back(), "u"));
+        ASSERT_EQ(receive(phones.back(), 1), "u");
+        ASSERT_TRUE(sendAll(phones.back(), "d"));
+        ASSERT_EQ(receive(clients.back(), 1), "d");
+    }
+    ASSERT_EQ(relay->connectionCount(), 2 * count);
+    const auto after = ::mallinfo2();
+    const auto held = (after.uordblks + after.hblkhd) - (before.uordblks + before.hblkhd);
+    EXPECT_LT(held / count, std::size_t{16} << 10) << held / count << " bytes per idle pair";
+#endif
 }
 
 // The relay's own listening socket, found among our descriptors by its address.

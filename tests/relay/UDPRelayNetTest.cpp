@@ -1,4 +1,4 @@
-#include "proxy/UDPRelay.h"
+#include "relay/UDPRelay.h"
 
 #include "netsupport/PrivateNetwork.h"
 
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <future>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -45,6 +46,10 @@ public:
         a.sin_port = htons(port);
         ::inet_pton(AF_INET, loopback, &a.sin_addr);
         return a;
+    }
+
+    void setReceiveBuffer(int size) const {
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size);
     }
 
     std::uint16_t port() const {
@@ -132,6 +137,27 @@ TEST_F(UDPRelayNetTest, EachSourceIsAFlowOfItsOwnWithItsOwnReplies) {
     const auto again = phone.receive();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->fromPort, seen["one"]);
+}
+
+// A burst of first datagrams from new sources waits in the listener's buffer while the
+// relay opens a flow for each, instead of overflowing it.
+TEST_F(UDPRelayNetTest, ABurstOfNewSourcesLosesNoFirstDatagram) {
+    test::raiseOpenFilesLimit();  // a socket per source here, and one per flow in the relay
+    const Socket phone(remotePort);
+    phone.setReceiveBuffer(64 << 20);
+    relay->startBlocking(2.0);
+    constexpr int sources = 5000;
+    std::vector<std::unique_ptr<Socket>> macs;
+    for (int i = 0; i < sources; ++i) macs.push_back(std::make_unique<Socket>());
+    for (int i = 0; i < sources; ++i) macs[static_cast<std::size_t>(i)]->sendTo(relayPort, "first " + std::to_string(i));
+
+    std::set<std::string> arrived;
+    while (arrived.size() < static_cast<std::size_t>(sources)) {
+        const auto datagram = phone.receive(5s);
+        if (!datagram) break;
+        arrived.insert(datagram->data);
+    }
+    EXPECT_EQ(arrived.size(), static_cast<std::size_t>(sources));
 }
 
 TEST_F(UDPRelayNetTest, EmptyDatagramsAreDroppedAndTheFlowGoesOn) {

@@ -1,0 +1,163 @@
+#include "relay/TCPRelay.h"
+
+#include "platform/IoThreads.h"
+#include "relay/TCPRelayPair.h"
+
+#include <asio/post.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <utility>
+
+namespace orvanta {
+
+using asio::ip::tcp;
+
+namespace {
+
+// How long accepting pauses when the process is out of descriptors or memory.
+constexpr std::chrono::milliseconds acceptPause{100};
+
+// Failures of one incoming connection, not of the listener: Linux hands pending network
+// errors of the new connection to accept() (see accept(2)).
+bool isNetworkAcceptError(const std::error_code& error) {
+    switch (error.value()) {
+        case ENETDOWN: case EPROTO: case ENOPROTOOPT: case EHOSTDOWN: case ENONET: case EHOSTUNREACH:
+        case EOPNOTSUPP: case ENETUNREACH: case ECONNABORTED: case EINTR: return true;
+        default: return false;
+    }
+}
+
+// The process or the system is short of descriptors or memory: a passing state.
+bool isResourceAcceptError(const std::error_code& error) {
+    switch (error.value()) {
+        case EMFILE: case ENFILE: case ENOBUFS: case ENOMEM: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+TCPRelay::TCPRelay(std::string localIP, std::uint16_t localPort, std::string remoteHost, std::uint16_t remotePort)
+    : RelayListener(std::move(localIP), localPort, std::move(remoteHost), remotePort,
+                    "com.local.rilo.Orvanta.tcp-relay.") {}
+
+TCPRelay::~TCPRelay() {
+    // The owner stops a relay before it lets it go; should it not, the port is still freed.
+    // Pairs still running finish what they received and then end on their own.
+    if (listener_) {
+        std::error_code ignored;
+        listener_->close(ignored);
+    }
+}
+
+std::error_code TCPRelay::openListener(const asio::ip::address& address) {
+    if (listener_ && listener_->is_open()) return {};
+    const tcp::endpoint endpoint(address, localPort());
+    auto listener = std::make_shared<tcp::acceptor>(queue().executor());
+    std::error_code error;
+    listener->open(endpoint.protocol(), error);
+    if (!error) listener->set_option(tcp::acceptor::reuse_address(true), error);
+    if (!error) listener->bind(endpoint, error);
+    if (!error) listener->listen(asio::socket_base::max_listen_connections, error);
+    if (error) {
+        std::error_code ignored;
+        listener->close(ignored);
+        return error;
+    }
+    listener_ = listener;
+    accept(listener_, generation_);
+    return {};
+}
+
+void TCPRelay::accept(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation) {
+    // Each connection's sockets go to the next I/O thread, so that several connections of
+    // one relay move their bytes at once.
+    acceptor->async_accept(IoThreads::nextContext(), [weak = weak_from_this(), acceptor,
+                                                      generation](std::error_code error, tcp::socket socket) {
+        if (auto self = std::static_pointer_cast<TCPRelay>(weak.lock())) {
+            self->accepted(acceptor, generation, error, std::move(socket));
+        }
+    });
+}
+
+void TCPRelay::accepted(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation,
+                        std::error_code error, tcp::socket socket) {
+    std::unique_lock guard(mutex_);
+    // Accepted just as the relay stopped: the connection closes here, unforwarded.
+    if (generation != generation_ || acceptor != listener_) return;
+    if (error) {
+        if (isNetworkAcceptError(error)) {
+            // The connection that was to be accepted failed on its way in; the next may not.
+            accept(acceptor, generation);
+            return;
+        }
+        if (isResourceAcceptError(error)) {
+            // Out of descriptors or memory for now: the connection waits in the backlog while
+            // we pause (a level-triggered wake-up would spin) and then try again.
+            pauseAccepting(acceptor, generation);
+            return;
+        }
+        // The listener itself has failed; it stays, closed, until stop().
+        std::error_code ignored;
+        listener_->close(ignored);
+        reportFailure(guard, error);
+        return;
+    }
+    bridge(std::move(socket));
+    accept(acceptor, generation);
+}
+
+void TCPRelay::pauseAccepting(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation) {
+    if (!acceptPause_) acceptPause_ = std::make_shared<asio::steady_timer>(queue().executor());
+    acceptPause_->expires_after(acceptPause);
+    acceptPause_->async_wait([weak = weak_from_this(), acceptor, generation](std::error_code error) {
+        if (error) return;  // cancelled by stop()
+        auto self = std::static_pointer_cast<TCPRelay>(weak.lock());
+        if (!self) return;
+        std::lock_guard guard(self->mutex_);
+        if (generation != self->generation_ || acceptor != self->listener_ || !acceptor->is_open()) return;
+        self->accept(acceptor, generation);
+    });
+}
+
+void TCPRelay::bridge(tcp::socket inbound) {
+    // The pair tells the relay's queue when it has closed; a report from before a stop()
+    // finds another list and does nothing.
+    auto onClosed = [weak = weak_from_this(), executor = queue().executor(),
+                     generation = generation_](const TCPRelayPair* pair) {
+        asio::post(executor, [weak, generation, pair] {
+            auto self = std::static_pointer_cast<TCPRelay>(weak.lock());
+            if (!self) return;
+            std::lock_guard guard(self->mutex_);
+            if (generation != self->generation_) return;
+            std::erase_if(self->connections_,
+                          [pair](const std::shared_ptr<TCPRelayPair>& entry) { return entry.get() == pair; });
+        });
+    };
+    auto pair = std::make_shared<TCPRelayPair>(std::move(inbound), weak_from_this(), std::move(onClosed));
+    connections_.push_back(pair);
+    pair->begin(remoteHost(), remotePort());
+}
+
+void TCPRelay::closeAll() {
+    if (acceptPause_) acceptPause_->cancel();
+    if (listener_) {
+        std::error_code ignored;
+        listener_->close(ignored);
+        listener_.reset();
+    }
+    const auto pairs = std::move(connections_);
+    connections_.clear();
+    for (const auto& pair : pairs) pair->close();
+}
+
+bool TCPRelay::listenerOpen() const { return listener_ && listener_->is_open(); }
+
+std::size_t TCPRelay::connectionCount() const {
+    std::lock_guard guard(mutex_);
+    return connections_.size() * 2;
+}
+
+}  // namespace orvanta
