@@ -5,6 +5,7 @@
 #include "platform/ProcessExit.h"
 #include "platform/TerminationSignals.h"
 #include "ui/desktop/QtDesktopServices.h"
+#include "ui/settings/SettingsView.h"
 
 #include <QLabel>
 #include <QSocketNotifier>
@@ -34,6 +35,7 @@ OrvantaApp::OrvantaApp(Services services, QObject* parent)
       coordinatorModel_(*services_.coordinator),
       updateModel_(services_.updateChecker),
       menuBarExtra_(coordinatorModel_, updateModel_) {
+    if (!services_.desktop) services_.desktop = std::make_shared<QtDesktopServices>();
     connect(&menuBarExtra_, &MenuBarExtra::clicked, this, &OrvantaApp::showMainWindow);
 
     // A session logging out (SIGTERM) or Ctrl+C in a terminal quits as the menu does.
@@ -45,6 +47,13 @@ OrvantaApp::OrvantaApp(Services services, QObject* parent)
 
 OrvantaApp::~OrvantaApp() = default;
 
+void OrvantaApp::showSettings() {
+    if (!settings_) {
+        settings_ = std::make_unique<SettingsView>(*services_.coordinator, updateModel_, *services_.desktop);
+    }
+    settings_->present();
+}
+
 void OrvantaApp::start() { showMainWindow(); }
 
 void OrvantaApp::showMainWindow() {
@@ -52,7 +61,7 @@ void OrvantaApp::showMainWindow() {
         auto* content = new QLabel("Orvanta");
         content->setAlignment(Qt::AlignCenter);
         mainWindow_ = new MainWindowScene(content, {
-            .openSettings = {},
+            .openSettings = [this] { showSettings(); },
             .quit = [this] { quit(); },
         });
         connect(mainWindow_, &MainWindowScene::contentAppeared, this,
