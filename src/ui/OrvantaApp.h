@@ -21,6 +21,8 @@ class DesktopServices;
 
 namespace orvanta::ui {
 
+class SettingsView;
+
 // The application: owns the process's one coordinator and one update checker, hands both
 // to the main window, the tray and the settings window, and ends the process when asked to
 // quit. Lives on the GUI thread, with the main queue installed before it is built.
@@ -56,6 +58,11 @@ public:
     UpdateChecker& updateChecker() const { return *services_.updateChecker; }
     MenuBarExtra& menuBarExtra() { return menuBarExtra_; }
 
+    // Shows the settings window (one for the life of the process) and brings it to the front.
+    void showSettings();
+    // The settings window, once it has been asked for.
+    SettingsView* settingsWindow() const { return settings_.get(); }
+
     // Ends the process: the log flushed, bridges left as they are, no destructors run.
     [[noreturn]] void quit();
 
@@ -68,6 +75,7 @@ private:
     UpdateCheckerModel updateModel_;
     MenuBarExtra menuBarExtra_;
     QPointer<MainWindowScene> mainWindow_;
+    std::unique_ptr<SettingsView> settings_;
     QSocketNotifier* terminationNotifier_ = nullptr;
 };
 
