@@ -34,7 +34,7 @@ MenuBarPopup::MenuBarPopup(AppCoordinatorInterface& coordinator, UpdateModel& up
 QPoint MenuBarPopup::placement(const QSize& popup, const QRect& anchor, const QPoint& cursor, const QRect& available) {
     QPoint origin;
     if (anchor.isValid() && !anchor.isEmpty()) {
-        origin = QPoint(anchor.center().x() - popup.width() / 2, anchor.bottom() + 1 + gap);
+        origin = QPoint(anchor.x() + anchor.width() / 2 - popup.width() / 2, anchor.bottom() + 1 + gap);
         if (origin.y() + popup.height() > available.bottom() + 1) origin.setY(anchor.top() - gap - popup.height());
     } else {
         origin = QPoint(cursor.x() - popup.width() / 2, cursor.y() + gap);

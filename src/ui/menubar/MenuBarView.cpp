@@ -41,7 +41,6 @@ MenuBarView::MenuBarView(AppCoordinatorInterface& coordinator, UpdateModel& upda
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
@@ -163,7 +162,8 @@ void MenuBarView::refresh() {
 
     const QStringList lines = newestLines(model_->userLines());
     if (lines != console_->lines()) console_->setLines(lines);
-    adjustSize();
+    // Shown on its own (a picture of it), the view fits its content; in the popup, the popup does.
+    if (isWindow()) resize(sizeHint());
 }
 
 void MenuBarView::refreshDevices() {

@@ -280,10 +280,11 @@ TEST_F(DeviceListViewTest, EditingTakesTheCapturedServiceAndAnIdChangeDeletesBef
     coordinator->storedProfiles = {stored};
     coordinator->captured = {service("iphone.local", std::nullopt)};
     coordinator->installed = {provider("tailscale"), provider("netbird")};
-    coordinator->devices = {{"tailscale", {{"phone", {"100.64.0.7"}, true}}}, {"netbird", {{"nb-phone", {"100.90.0.2"}, true}}}};
+    coordinator->devices = {{"tailscale", {{stored.providerHostName, {"100.64.0.7"}, true}}},
+                            {"netbird", {{"nb-phone", {"100.90.0.2"}, true}}}};
     open(stored);
     EXPECT_TRUE(child<ui::ProviderTileButton>("tile.tailscale")->isSelected());
-    EXPECT_EQ(child<QComboBox>("peerPicker")->currentText(), "phone (online)");
+    EXPECT_EQ(child<QComboBox>("peerPicker")->currentText(), QString::fromStdString(stored.providerHostName) + " (online)");
 
     click("tile.netbird");
     pick(1);
