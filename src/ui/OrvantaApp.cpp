@@ -5,9 +5,10 @@
 #include "platform/ProcessExit.h"
 #include "platform/TerminationSignals.h"
 #include "ui/desktop/QtDesktopServices.h"
+#include "ui/mainwindow/MainWindowView.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/sheet/DeviceListView.h"
 
-#include <QLabel>
 #include <QSocketNotifier>
 
 namespace orvanta::ui {
@@ -58,15 +59,18 @@ void OrvantaApp::start() { showMainWindow(); }
 
 void OrvantaApp::showMainWindow() {
     if (!mainWindow_) {
-        auto* content = new QLabel("Orvanta");
-        content->setAlignment(Qt::AlignCenter);
+        auto* content = new MainWindowView(*services_.coordinator, updateModel_, services_.desktop);
+        content->setDeviceSheetFactory(
+            [](AppCoordinatorInterface& coordinator, const std::optional<DeviceProfile>& editing, QWidget* parent) {
+                return new DeviceListView(coordinator, editing, parent);
+            });
         mainWindow_ = new MainWindowScene(content, {
             .openSettings = [this] { showSettings(); },
             .quit = [this] { quit(); },
         });
         connect(mainWindow_, &MainWindowScene::contentAppeared, this,
                 [this, window = mainWindow_] { runLaunchTask(window); });
-        mainWindow_->resize(900, 600);
+        mainWindow_->resize(960, 640);
     }
     mainWindow_->show();
     mainWindow_->raise();
