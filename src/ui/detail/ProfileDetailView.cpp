@@ -10,6 +10,7 @@
 #include "ui/design/Label.h"
 #include "ui/design/LogConsole.h"
 #include "ui/design/PlainButton.h"
+#include "ui/design/PlainText.h"
 #include "ui/design/PushButton.h"
 #include "ui/design/ScrollColumn.h"
 #include "ui/design/SectionCard.h"
@@ -180,7 +181,7 @@ void ProfileDetailView::refresh() {
 
     icon_->setStatus(status);
     name_->setText(qs(profile_.displayName));
-    name_->setToolTip(qs(profile_.displayName));
+    name_->setToolTip(plainTextToolTip(qs(profile_.displayName)));
     badge_->setStatus(status);
     BridgeSwitchBinding::show(*switch_, model_.coordinator(), profileID_);
 
