@@ -10,6 +10,7 @@
 #include "ui/design/Label.h"
 #include "ui/design/LogConsole.h"
 #include "ui/design/PlainButton.h"
+#include "ui/design/PlainText.h"
 #include "ui/design/PushButton.h"
 #include "ui/design/ScrollColumn.h"
 #include "ui/design/SectionCard.h"
@@ -76,7 +77,6 @@ ProfileDetailView::ProfileDetailView(CoordinatorModel& model, const DeviceProfil
     headerRow->addLayout(nameColumn, 1);
     switch_ = new Switch;
     switch_->setAccessibleName(QStringLiteral("Start Bridge"));
-    switch_->setToolTip(QStringLiteral("Start Bridge"));
     headerRow->addWidget(switch_);
     column->addWidget(header);
     connect(switch_, &Switch::clicked, this, [this](bool on) {
@@ -180,7 +180,7 @@ void ProfileDetailView::refresh() {
 
     icon_->setStatus(status);
     name_->setText(qs(profile_.displayName));
-    name_->setToolTip(qs(profile_.displayName));
+    name_->setToolTip(plainTextToolTip(qs(profile_.displayName)));
     badge_->setStatus(status);
     BridgeSwitchBinding::show(*switch_, model_.coordinator(), profileID_);
 

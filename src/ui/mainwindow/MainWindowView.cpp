@@ -6,6 +6,7 @@
 #include "ui/design/GlassBackdrop.h"
 #include "ui/design/GlassButton.h"
 #include "ui/design/Label.h"
+#include "ui/design/PushButton.h"
 #include "ui/design/Symbols.h"
 #include "ui/detail/ProfileDetailView.h"
 #include "ui/mainwindow/ClassicWindowChrome.h"
@@ -16,11 +17,13 @@
 #include "ui/models/CoordinatorModel.h"
 #include "ui/models/OpenDownloadAction.h"
 #include "ui/models/UpdateModel.h"
+#include "ui/sheet/DeviceListView.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -47,7 +50,9 @@ MainWindowView::MainWindowView(AppCoordinatorInterface& coordinator, UpdateModel
     : QWidget(parent),
       model_(std::make_unique<CoordinatorModel>(coordinator)),
       updates_(updates),
-      desktop_(std::move(desktop)) {
+      desktop_(std::move(desktop)),
+      sheetFactory_([](AppCoordinatorInterface& coordinator, const std::optional<DeviceProfile>& editing,
+                       QWidget* parent) -> QDialog* { return new DeviceListView(coordinator, editing, parent); }) {
     setMinimumSize(760, 480);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -262,8 +267,13 @@ void MainWindowView::confirmRemoval(const std::string& profileID) {
     box->setText(title);
     box->setInformativeText(
         QStringLiteral("The profile and bridge settings will be permanently deleted. This can't be undone."));
-    QPushButton* remove = box->addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setFont(textFont(TextStyle::headline));
+    auto* remove = new PushButton(QStringLiteral("Remove"));
+    remove->setRole(PushButton::Role::destructive);
+    auto* cancel = new PushButton(QStringLiteral("Cancel"));
+    box->addButton(remove, QMessageBox::DestructiveRole);
+    box->addButton(cancel, QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);

@@ -35,7 +35,7 @@ class UpdateModel;
 // device sidebar and the selected device's detail pane with a draggable divider between
 // them (250 wide at first, 200 to 400). It changes stored profiles only through the
 // coordinator's saveProfile and deleteProfile, asks before "Remove", renames in a small
-// alert, and presents the add and edit sheets that the sheet factory builds.
+// alert, and presents the add and edit sheets (DeviceListView).
 //
 // The selection is the profile id this view holds; it changes by the user's clicks and
 // keys in the list, and is cleared only when the remove confirmation removed that id. A
@@ -44,8 +44,9 @@ class UpdateModel;
 class MainWindowView : public QWidget {
     Q_OBJECT
 public:
-    // Builds the add-device sheet (no profile) or the edit sheet for a profile. The view
-    // opens it window-modal and forgets it when it finishes; it deletes itself on close.
+    // Builds the add-device sheet (no profile) or the edit sheet for a profile; DeviceListView
+    // unless replaced (tests record the requests). The view opens it window-modal and forgets
+    // it when it finishes; it deletes itself on close.
     using DeviceSheetFactory =
         std::function<QDialog*(AppCoordinatorInterface& coordinator, const std::optional<DeviceProfile>& editing,
                                QWidget* parent)>;

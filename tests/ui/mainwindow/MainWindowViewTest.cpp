@@ -2,6 +2,7 @@
 
 #include "logging/AppLogStore.h"
 #include "support/UiTest.h"
+#include "ui/design/Colors.h"
 #include "ui/design/EmptyStateView.h"
 #include "ui/design/GlassButton.h"
 #include "ui/design/LogConsole.h"
@@ -15,6 +16,7 @@
 #include "ui/mainwindow/UpdateAvailableBanner.h"
 
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -338,6 +340,27 @@ TEST_F(MainWindowViewTest, TheFirstPaintKeyPressLeavesAnEmptySelectionAndMovesAH
     QTimer::singleShot(1300, [&] { pressed = true; });
     processUntil([&] { return pressed; });
     EXPECT_FALSE(fresh.selection().has_value());
+}
+
+TEST_F(MainWindowViewTest, TheWindowIsPaintedInTheWindowFillInLightAndDark) {
+    QMainWindow window;
+    auto* content = new MainWindowView(*coordinator, *updates, desktop);
+    window.setCentralWidget(content);
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(236, 236, 236));
+    QApplication::setPalette(light);
+    window.show();
+    settle();
+    EXPECT_TRUE(window.autoFillBackground());
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(236, 236, 236));
+
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    settle();
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(30, 30, 30));
+    EXPECT_GE(window.minimumSizeHint().width(), 760);
 }
 
 }  // namespace

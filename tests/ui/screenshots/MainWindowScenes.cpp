@@ -5,6 +5,8 @@
 #include "ui/MainWindowScene.h"
 #include "ui/mainwindow/MainWindowView.h"
 
+#include <QMenu>
+
 namespace orvanta::screenshots {
 namespace {
 
@@ -42,7 +44,37 @@ QWidget* mainWindow(SceneContext& context, const std::optional<std::string>& sel
     return window(view);
 }
 
+// A dialog of the main window on its own; the window goes with it.
+template <typename Open>
+QWidget* dialogOf(SceneContext& context, Open open) {
+    storeEveryStatus(context);
+    context.publish();
+    auto* view = new MainWindowView(context.coordinator, context.updates, context.desktop);
+    QWidget* dialog = open(*view);
+    QObject::connect(dialog, &QObject::destroyed, view, &QObject::deleteLater);
+    dialog->setParent(nullptr, dialog->windowFlags() & Qt::Popup ? Qt::Popup : Qt::Dialog);
+    return dialog;
+}
+
 }  // namespace
+
+ORVANTA_SCENE("main-remove-confirmation", QSize(), [](SceneContext& context) {
+    return dialogOf(context, [](MainWindowView& view) -> QWidget* {
+        view.confirmRemoval("test-15.local#manual");
+        return view.removeConfirmation();
+    });
+});
+
+ORVANTA_SCENE("main-row-menu-running", QSize(), [](SceneContext& context) {
+    return dialogOf(context, [](MainWindowView& view) -> QWidget* { return view.contextMenu("rilos-iphone.local#tailscale"); });
+});
+
+ORVANTA_SCENE("main-rename", QSize(), [](SceneContext& context) {
+    return dialogOf(context, [](MainWindowView& view) -> QWidget* {
+        view.renameProfile("rilos-iphone.local#tailscale");
+        return view.renameDialog();
+    });
+});
 
 ORVANTA_SCENE("main-empty", QSize(900, 600), [](SceneContext& context) { return mainWindow(context, std::nullopt); });
 
