@@ -94,9 +94,9 @@ std::string message(const std::string& rawError, const std::string& providerDisp
     const std::string& provider = providerDisplayName;
 
     if (contains(lower, "still live on the local network"))
-        return "The device is still on this Mac's local network. Move it to a different Wi\u2011Fi before bridging. "
+        return "The device is still on this computer's local network. Move it to a different Wi\u2011Fi before bridging. "
                "Cellular won't work.";
-    if (contains(lower, "could not read local ip")) return "Couldn't determine this Mac's network address.";
+    if (contains(lower, "could not read local ip")) return "Couldn't determine this computer's network address.";
     if (contains(lower, "none of the device") && contains(lower, "responded"))
         return "Couldn't reach the device. Confirm " + provider + " is connected on the iPhone.";
     if (contains(lower, "isn't exposing remotepairingd") ||

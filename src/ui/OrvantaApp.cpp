@@ -5,8 +5,10 @@
 #include "platform/ProcessExit.h"
 #include "platform/TerminationSignals.h"
 #include "ui/desktop/QtDesktopServices.h"
+#include "ui/mainwindow/MainWindowView.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/sheet/DeviceListView.h"
 
-#include <QLabel>
 #include <QSocketNotifier>
 
 namespace orvanta::ui {
@@ -28,7 +30,15 @@ OrvantaApp::Services OrvantaApp::services(AppCoordinator::Dependencies coordinat
     return services;
 }
 
-OrvantaApp::OrvantaApp(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
+OrvantaApp::OrvantaApp(Services services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      coordinatorModel_(*services_.coordinator),
+      updateModel_(services_.updateChecker),
+      menuBarExtra_(coordinatorModel_, updateModel_) {
+    if (!services_.desktop) services_.desktop = std::make_shared<QtDesktopServices>();
+    connect(&menuBarExtra_, &MenuBarExtra::clicked, this, &OrvantaApp::showMainWindow);
+
     // A session logging out (SIGTERM) or Ctrl+C in a terminal quits as the menu does.
     terminationNotifier_ = new QSocketNotifier(TerminationSignals::install(), QSocketNotifier::Read, this);
     connect(terminationNotifier_, &QSocketNotifier::activated, this, [this] {
@@ -38,19 +48,29 @@ OrvantaApp::OrvantaApp(Services services, QObject* parent) : QObject(parent), se
 
 OrvantaApp::~OrvantaApp() = default;
 
+void OrvantaApp::showSettings() {
+    if (!settings_) {
+        settings_ = std::make_unique<SettingsView>(*services_.coordinator, updateModel_, *services_.desktop);
+    }
+    settings_->present();
+}
+
 void OrvantaApp::start() { showMainWindow(); }
 
 void OrvantaApp::showMainWindow() {
     if (!mainWindow_) {
-        auto* content = new QLabel("Orvanta");
-        content->setAlignment(Qt::AlignCenter);
+        auto* content = new MainWindowView(*services_.coordinator, updateModel_, services_.desktop);
+        content->setDeviceSheetFactory(
+            [](AppCoordinatorInterface& coordinator, const std::optional<DeviceProfile>& editing, QWidget* parent) {
+                return new DeviceListView(coordinator, editing, parent);
+            });
         mainWindow_ = new MainWindowScene(content, {
-            .openSettings = {},
+            .openSettings = [this] { showSettings(); },
             .quit = [this] { quit(); },
         });
         connect(mainWindow_, &MainWindowScene::contentAppeared, this,
                 [this, window = mainWindow_] { runLaunchTask(window); });
-        mainWindow_->resize(900, 600);
+        mainWindow_->resize(960, 640);
     }
     mainWindow_->show();
     mainWindow_->raise();

@@ -3,6 +3,9 @@
 #include "app/AppCoordinator.h"
 #include "app/UpdateChecker.h"
 #include "ui/MainWindowScene.h"
+#include "ui/MenuBarExtra.h"
+#include "ui/models/CoordinatorModel.h"
+#include "ui/models/UpdateCheckerModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,6 +20,8 @@ class DesktopServices;
 }  // namespace orvanta
 
 namespace orvanta::ui {
+
+class SettingsView;
 
 // The application: owns the process's one coordinator and one update checker, hands both
 // to the main window, the tray and the settings window, and ends the process when asked to
@@ -51,6 +56,12 @@ public:
 
     AppCoordinatorInterface& coordinator() const { return *services_.coordinator; }
     UpdateChecker& updateChecker() const { return *services_.updateChecker; }
+    MenuBarExtra& menuBarExtra() { return menuBarExtra_; }
+
+    // Shows the settings window (one for the life of the process) and brings it to the front.
+    void showSettings();
+    // The settings window, once it has been asked for.
+    SettingsView* settingsWindow() const { return settings_.get(); }
 
     // Ends the process: the log flushed, bridges left as they are, no destructors run.
     [[noreturn]] void quit();
@@ -59,7 +70,12 @@ private:
     void runLaunchTask(const QPointer<MainWindowScene>& window);
 
     Services services_;
+    // The views' face of the coordinator and the update checker, one each for every scene.
+    CoordinatorModel coordinatorModel_;
+    UpdateCheckerModel updateModel_;
+    MenuBarExtra menuBarExtra_;
     QPointer<MainWindowScene> mainWindow_;
+    std::unique_ptr<SettingsView> settings_;
     QSocketNotifier* terminationNotifier_ = nullptr;
 };
 

@@ -33,9 +33,9 @@ std::vector<Case> cases() {
     using R = RemotePairingProbeResult;
     return {
         {"noLocalAddress", ProxyBridgeText::noLocalAddress(), "Tailscale",
-         "Couldn't determine this Mac's network address."},
+         "Couldn't determine this computer's network address."},
         {"stillLive", ProxyBridgeText::stillLive("iPhone.local", "devicectl tunnelState=connected"), "Tailscale",
-         "The device is still on this Mac's local network. Move it to a different Wi\u2011Fi before bridging. "
+         "The device is still on this computer's local network. Move it to a different Wi\u2011Fi before bridging. "
          "Cellular won't work."},
         {"refused", ProxyBridgeText::unreachable("100.64.0.2", 49152, R::refused, "Tailscale"), "Tailscale",
          kPortChanged},

@@ -6,6 +6,7 @@
 #include "platform/MainQueue.h"
 #include "support/TestSupport.h"
 #include "ui/QtMainQueue.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/support/FakeCoordinator.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,23 @@ TEST_F(OrvantaAppTest, TheLaunchTaskRunsOncePerShownMainWindow) {
     app->mainWindow()->close();
     drainMainQueue();
     EXPECT_EQ(restores(), 2u);
+}
+
+TEST_F(OrvantaAppTest, SettingsOpensOneSettingsWindowFromTheMenuBar) {
+    makeApp(folder.path());
+    app->start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->mainWindow()));
+    EXPECT_EQ(app->settingsWindow(), nullptr);  // built when first asked for
+
+    QTest::keyClick(app->mainWindow(), Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_NE(app->settingsWindow(), nullptr);
+    EXPECT_TRUE(app->settingsWindow()->isVisible());
+    SettingsView* const settings = app->settingsWindow();
+
+    settings->close();
+    QTest::keyClick(app->mainWindow(), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(app->settingsWindow(), settings);
+    EXPECT_TRUE(settings->isVisible());
 }
 
 // Ctrl+Q quits: the lines logged so far reach the file, and the process ends at once

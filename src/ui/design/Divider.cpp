@@ -18,10 +18,20 @@ Divider::Divider(Qt::Orientation orientation, QWidget* parent) : QWidget(parent)
 
 QSize Divider::sizeHint() const { return orientation_ == Qt::Horizontal ? QSize(1, 1) : QSize(1, 1); }
 
+void Divider::setLeadingIndent(int indent) {
+    indent_ = indent;
+    update();
+}
+
 void Divider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor text = palette().color(QPalette::WindowText);
-    painter.fillRect(rect(), withOpacity(text, isDarkPalette(palette()) ? 0.16 : 0.12));
+    QRect line = rect();
+    if (orientation_ == Qt::Horizontal) {
+        if (layoutDirection() == Qt::RightToLeft) line.setRight(line.right() - indent_);
+        else line.setLeft(line.left() + indent_);
+    }
+    painter.fillRect(line, withOpacity(text, isDarkPalette(palette()) ? 0.16 : 0.12));
 }
 
 }  // namespace orvanta::ui

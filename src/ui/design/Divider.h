@@ -10,6 +10,10 @@ class Divider : public QWidget {
 public:
     explicit Divider(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
 
+    // A horizontal divider that starts this far in from the leading edge (a list's row divider).
+    void setLeadingIndent(int indent);
+    int leadingIndent() const { return indent_; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -17,6 +21,7 @@ protected:
 
 private:
     Qt::Orientation orientation_;
+    int indent_ = 0;
 };
 
 }  // namespace orvanta::ui

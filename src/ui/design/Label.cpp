@@ -41,7 +41,6 @@ void Label::setColor(ColorName color) {
 void Label::setElided(bool elided) {
     elided_ = elided;
     if (elided) setWordWrap(false);
-    setSizePolicy(elided ? QSizePolicy::Ignored : QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     updateGeometry();
     update();
 }
@@ -78,7 +77,7 @@ void Label::changeEvent(QEvent* event) {
 }
 
 void Label::paintEvent(QPaintEvent* event) {
-    if (!elided_ || textInteractionFlags() != Qt::NoTextInteraction) {
+    if (!elided_ || textInteractionFlags() & Qt::TextSelectableByMouse) {
         QLabel::paintEvent(event);
         return;
     }

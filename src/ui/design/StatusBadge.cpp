@@ -1,5 +1,6 @@
 #include "ui/design/StatusBadge.h"
 
+#include "ui/design/PlainText.h"
 #include "ui/design/StatusPresentation.h"
 #include "ui/design/Symbols.h"
 #include "ui/design/TextStyle.h"
@@ -22,13 +23,13 @@ QString oneLine(QString text) {
 StatusBadge::StatusBadge(const BridgeStatus& status, QWidget* parent) : QWidget(parent), status_(status) {
     setFont(textFont(TextStyle::caption, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setToolTip(text());
+    setToolTip(plainTextToolTip(text()));
 }
 
 void StatusBadge::setStatus(const BridgeStatus& status) {
     if (status == status_) return;
     status_ = status;
-    setToolTip(text());
+    setToolTip(plainTextToolTip(text()));
     updateGeometry();
     update();
 }

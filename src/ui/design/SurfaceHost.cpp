@@ -3,6 +3,7 @@
 #include "ui/design/GlassPainter.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace orvanta::ui {
 
@@ -33,7 +34,15 @@ void SurfaceHost::paintCasterShadows(QPainter& painter) {
         auto* caster = dynamic_cast<ShadowCaster*>(widget);
         if (!caster || !widget->isVisibleTo(this) || hostOf(widget) != this) continue;
         const QRect rect(widget->mapTo(this, QPoint(0, 0)), widget->size());
+        // Only around the surface: through its translucent fill the shadow would show as a
+        // dark band along its inner edges.
+        QPainterPath outside;
+        outside.addRect(QRectF(this->rect()));
+        outside = outside.subtracted(caster->surfaceShape().path(rect));
+        painter.save();
+        painter.setClipPath(outside);
         GlassPainter::paintShadow(painter, rect, caster->surfaceShape());
+        painter.restore();
     }
 }
 

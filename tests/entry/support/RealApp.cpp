@@ -1,10 +1,14 @@
 #include "entry/support/RealApp.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -48,6 +52,27 @@ RealAppHome::RealAppHome() {
     addStandIn("ps", "ps-listing");
 }
 
+RealAppHome::~RealAppHome() { endLeftovers(); }
+
+// Every process started with this home's environment but ourselves: the stand-ins that the
+// app left behind, found by the ps listing's path that only this home's children carry.
+void RealAppHome::endLeftovers() const {
+    const std::string marker = "ORVANTA_PS_LISTING=" + (root_ / "ps-listing.txt").string();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid == ::getpid()) continue;
+        std::ifstream in(entry.path() / "environ", std::ios::binary);
+        std::string variable;
+        while (std::getline(in, variable, '\0')) {
+            if (variable != marker) continue;
+            ::kill(pid, SIGTERM);
+            break;
+        }
+    }
+}
+
 void RealAppHome::apply(const VirtualDisplay& display) const {
     ::setenv("DISPLAY", display.name().c_str(), 1);
     ::unsetenv("QT_QPA_PLATFORM");
@@ -60,7 +85,13 @@ void RealAppHome::apply(const VirtualDisplay& display) const {
 }
 
 void RealAppHome::addStandIn(const std::string& name, const std::string& tool) const {
-    std::filesystem::create_symlink(toolPath(tool), standIns() / name);
+    // A script of its own rather than a link, so that a stand-in that finds its siblings by
+    // its own path still finds them in tests/tools.
+    const auto path = standIns() / name;
+    std::ofstream(path) << "#!/bin/sh\nexec '" << toolPath(tool) << "' \"$@\"\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
 }
 
 std::unique_ptr<Subprocess> RealAppHome::start() const {
@@ -76,6 +107,29 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+std::string tcpRoundTrip(const std::string& address, std::uint16_t port, const std::string& payload) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval timeout{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
+        ::send(fd, payload.data(), payload.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(payload.size())) {
+        char buffer[1024];
+        while (reply.size() < payload.size()) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            reply.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return reply;
 }
 
 bool acceptsConnections(const std::filesystem::path& socketPath) {

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,6 +33,10 @@ private:
 class RealAppHome {
 public:
     RealAppHome();
+    // Ends what the app left running (its registrations and log streams outlive it).
+    ~RealAppHome();
+    RealAppHome(const RealAppHome&) = delete;
+    RealAppHome& operator=(const RealAppHome&) = delete;
 
     // Points this process's environment (and so every child's) at the folders and display.
     void apply(const VirtualDisplay& display) const;
@@ -49,11 +54,17 @@ public:
     std::unique_ptr<Subprocess> start() const;
 
 private:
+    void endLeftovers() const;
+
     TemporaryDirectory root_;
 };
 
 // Polls the condition until it holds or the time runs out.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Connects to the address and port, sends the payload and reads as many bytes back; what
+// came back, empty when nothing did.
+std::string tcpRoundTrip(const std::string& address, std::uint16_t port, const std::string& payload);
 
 // Whether a local socket at the path accepts a connection.
 bool acceptsConnections(const std::filesystem::path& socketPath);

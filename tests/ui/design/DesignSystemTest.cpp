@@ -5,6 +5,7 @@
 #include "ui/design/EmptyStateView.h"
 #include "ui/design/Label.h"
 #include "ui/design/LogConsole.h"
+#include "ui/design/PlainText.h"
 #include "ui/design/PushButton.h"
 #include "ui/design/StatusBadge.h"
 #include "ui/design/SymbolDrawing.h"
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTextEdit>
 
 using namespace orvanta;
@@ -141,6 +143,32 @@ TEST_F(DesignSystemTest, LabelsShowOutsideTextAsPlainTextAndElide) {
     label.resize(60, 20);
     EXPECT_TRUE(label.displayedText().endsWith(QChar(0x2026)));
     EXPECT_LT(label.minimumSizeHint().width(), 30) << "a long name never widens its window";
+}
+
+TEST_F(DesignSystemTest, OutsideTextInATooltipReadsBackLiterally) {
+    const QString name = "<img src=x> <b>Phone</b> & co";
+    const QString tip = plainTextToolTip(name);
+    ASSERT_TRUE(Qt::mightBeRichText(tip));
+    QTextDocument document;
+    document.setHtml(tip);
+    EXPECT_EQ(document.toPlainText(), name);
+    EXPECT_TRUE(plainTextToolTip("").isEmpty());
+    EXPECT_EQ(StatusBadge(BridgeStatus::error("<b>x</b>")).toolTip(), plainTextToolTip("Error: <b>x</b>"));
+}
+
+TEST_F(DesignSystemTest, LabelsFollowASwitchBetweenLightAndDark) {
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(236, 236, 236));
+    light.setColor(QPalette::WindowText, Qt::black);
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(light);
+    Label label("Off", TextStyle::caption, ColorName::orange);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), designColor(ColorName::orange, light));
+    QApplication::setPalette(dark);
+    settle();
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), designColor(ColorName::orange, dark));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ struct SceneContext {
 
 struct Scene {
     std::string name;
-    QSize size;  // the window's size; the picture is exactly this size
+    QSize size;  // the window's size, the picture's too; QSize() for the widget's own size
     // Returns the top-level widget to render; the tool owns and deletes it.
     std::function<QWidget*(SceneContext&)> build;
 };

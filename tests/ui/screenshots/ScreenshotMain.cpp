@@ -78,7 +78,8 @@ bool render(const Scene& scene, const char* theme, const std::filesystem::path& 
                          }};
     std::unique_ptr<QWidget> widget(scene.build(context));
     if (!widget) return false;
-    widget->resize(scene.size);
+    if (scene.size.isValid()) widget->resize(scene.size);
+    else widget->adjustSize();
     widget->show();
     // Let layouts settle, delayed work (a first-paint key press) run and the window map.
     processFor(250);

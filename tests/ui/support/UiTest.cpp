@@ -1,5 +1,6 @@
 #include "support/UiTest.h"
 
+#include "support/SampleProfiles.h"
 #include "ui/QtMainQueue.h"
 
 #include <QElapsedTimer>
@@ -43,14 +44,7 @@ void UiTest::publish() {
 }
 
 DeviceProfile UiTest::profile(const std::string& name, const std::string& host, const std::string& providerID) {
-    DeviceProfile result = DeviceProfile::draft(name);
-    result.bonjourName = name;
-    result.bonjourHost = host;
-    result.providerID = providerID;
-    result.providerHostName = "phone";
-    result.providerIP = "100.64.0.7";
-    result.remotePairingPort = 49152;
-    return result;
+    return sampleProfile(name, host, providerID);
 }
 
 }  // namespace orvanta::test

@@ -1,0 +1,12 @@
+#include "ui/design/PlainText.h"
+
+namespace orvanta::ui {
+
+QString plainTextToolTip(const QString& text) {
+    if (text.isEmpty()) return {};
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return QStringLiteral("<qt>") + escaped + QStringLiteral("</qt>");
+}
+
+}  // namespace orvanta::ui

@@ -1,0 +1,102 @@
+// The real binary with an enabled profile on disk: started, it restores the bridge (TCP
+// reaches the phone through en0's relay); ended with SIGTERM, it leaves the registration
+// running; started again, it restores the bridge again.
+#include "entry/support/RealApp.h"
+
+#include "netsupport/FakePhone.h"
+#include "netsupport/PrivateNetwork.h"
+#include "persistence/DeviceProfile.h"
+#include "persistence/DeviceProfileStore.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+
+namespace orvanta::test {
+namespace {
+
+constexpr const char* kMac = "192.0.2.10";
+constexpr const char* kPhone = "198.51.100.7";
+
+// The process id that a dns-sd or log stand-in recorded first in its file.
+pid_t recordedPid(const std::filesystem::path& record) {
+    std::ifstream in(record, std::ios::binary);
+    std::string pid;
+    std::getline(in, pid, '\0');
+    return pid.empty() ? 0 : static_cast<pid_t>(std::stol(pid));
+}
+
+bool alive(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+
+class RealAppNetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!isolated()) GTEST_SKIP() << isolationError();
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        addEn0(std::string(kMac) + "/24");
+        ASSERT_EQ(run("/usr/sbin/ip", {"addr", "add", std::string(kPhone) + "/32", "dev", "lo"}), 0);
+
+        home.apply(display);
+        home.addStandIn("dns-sd", "dns-sd");
+        home.addStandIn("log", "log-stream");
+        home.addStandIn("xcrun", "xcrun");
+        std::ofstream(home.path("log-stream.txt")).close();
+        ::setenv("ORVANTA_DNSSD_PROXY_RECORD", home.path("registration").c_str(), 1);
+        ::setenv("ORVANTA_LOG_STREAM_RECORD", home.path("log-stream").c_str(), 1);
+        ::setenv("ORVANTA_LOG_STREAM_OUTPUT", home.path("log-stream.txt").c_str(), 1);
+        ::setenv("ORVANTA_XCRUN_FIXTURE", fixturePath("bridge/devicectl-unavailable.json").c_str(), 1);
+
+        // The profile a user switched on in an earlier run.
+        DeviceProfile profile = DeviceProfile::draft("Test iPhone");
+        profile.bonjourName = "Test iPhone";
+        profile.bonjourHost = "Test-iPhone.local.";
+        profile.providerID = "manual";
+        profile.providerIP = kPhone;
+        profile.remotePairingPort = 20000;
+        profile.tunnelPortRangeStart = 20100;
+        profile.tunnelPortRangeEnd = 20101;
+        profile.bridgeEnabled = true;
+        DeviceProfileStore(home.dataFolder() / "Orvanta").save({profile});
+    }
+
+    // Starts the app and waits until TCP sent to en0's control port comes back from the phone.
+    std::unique_ptr<Subprocess> startAndSeeTheBridgeRestored() {
+        std::filesystem::remove(home.path("registration"));
+        auto app = home.start();
+        EXPECT_TRUE(eventually([&] { return tcpRoundTrip(kMac, 20000, "restored") == "restored" || !app->isRunning(); },
+                               std::chrono::seconds(60)))
+            << app->standardError();
+        EXPECT_TRUE(app->isRunning()) << app->standardError();
+        EXPECT_TRUE(eventually([&] { return recordedPid(home.path("registration")) != 0; }));
+        return app;
+    }
+
+    VirtualDisplay display;
+    RealAppHome home;
+};
+
+TEST_F(RealAppNetTest, RestoresTheEnabledBridgeAtEveryStartAndQuitsOnSigtermLeavingItsRegistration) {
+    FakePhone phone(kPhone, {20000, 20100, 20101});
+
+    auto first = startAndSeeTheBridgeRestored();
+    EXPECT_EQ(tcpRoundTrip(kMac, 20101, "tunnel"), "tunnel");
+    first->terminate();
+    ASSERT_TRUE(first->waitUntilExit(std::chrono::seconds(20)));
+    EXPECT_FALSE(first->terminatedBySignal());
+    EXPECT_EQ(first->terminationStatus(), 0) << first->standardError();
+    // The relays went with the process; the registration's dns-sd outlives it.
+    EXPECT_TRUE(eventually([] { return tcpRoundTrip(kMac, 20000, "gone").empty(); }));
+    EXPECT_TRUE(alive(recordedPid(home.path("registration"))));
+
+    auto second = startAndSeeTheBridgeRestored();
+    second->terminate();
+    ASSERT_TRUE(second->waitUntilExit(std::chrono::seconds(20)));
+    EXPECT_EQ(second->terminationStatus(), 0) << second->standardError();
+
+    const std::string log = readFile(home.dataFolder() / "Orvanta/diagnostics.log");
+    EXPECT_NE(log.find("Test iPhone: bridge active"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace orvanta::test
