@@ -14,11 +14,6 @@
 
 class QSocketNotifier;
 
-namespace orvanta {
-class AppCoordinatorInterface;
-class DesktopServices;
-}  // namespace orvanta
-
 namespace orvanta::ui {
 
 class SettingsView;
