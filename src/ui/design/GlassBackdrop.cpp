@@ -3,29 +3,76 @@
 #include "ui/design/Colors.h"
 
 #include <QPainter>
-#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvanta::ui {
 
+namespace {
+
+constexpr qreal accentOpacity = 0.22;
+constexpr qreal accentRadius = 420;
+constexpr qreal purpleOpacity = 0.16;
+constexpr qreal purpleRadius = 480;
+
+// A 4 × 4 ordered dither, in fractions of one level.
+constexpr float bayer[4][4] = {{0.0f / 16, 8.0f / 16, 2.0f / 16, 10.0f / 16},
+                               {12.0f / 16, 4.0f / 16, 14.0f / 16, 6.0f / 16},
+                               {3.0f / 16, 11.0f / 16, 1.0f / 16, 9.0f / 16},
+                               {15.0f / 16, 7.0f / 16, 13.0f / 16, 5.0f / 16}};
+
+}  // namespace
+
 GlassBackdrop::GlassBackdrop(QWidget* parent) : SurfaceHost(parent) {}
 
+QImage GlassBackdrop::render(QSize size, const QPalette& palette, qreal scale) {
+    QImage image(size, QImage::Format_RGB32);
+    const QColor fill = windowFill(palette);
+    const QColor accent = designColor(ColorName::accent, palette);
+    const QColor purple = designColor(ColorName::purple, palette);
+    const float base[3] = {float(fill.redF()), float(fill.greenF()), float(fill.blueF())};
+    const float glowA[3] = {float(accent.redF()), float(accent.greenF()), float(accent.blueF())};
+    const float glowB[3] = {float(purple.redF()), float(purple.greenF()), float(purple.blueF())};
+    const int width = size.width();
+    const int height = size.height();
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            // Two radial gradients, linear in the radius, over the fill: the accent from the
+            // top-left corner, purple from the bottom-right.
+            const float a = float(accentOpacity) *
+                            std::max(0.0f, 1.0f - std::hypot(float(x), float(y)) / float(accentRadius * scale));
+            const float b = float(purpleOpacity) *
+                            std::max(0.0f, 1.0f - std::hypot(float(width - x), float(height - y)) / float(purpleRadius * scale));
+            const float dither = bayer[y & 3][x & 3] - 0.5f;
+            int channel[3];
+            for (int c = 0; c < 3; ++c) {
+                float value = base[c];
+                value = value * (1 - a) + glowA[c] * a;
+                value = value * (1 - b) + glowB[c] * b;
+                channel[c] = std::clamp(int(std::lround(value * 255.0f + dither)), 0, 255);
+            }
+            line[x] = qRgb(channel[0], channel[1], channel[2]);
+        }
+    }
+    return image;
+}
+
 void GlassBackdrop::paint(QPainter& painter, const QRectF& rect, const QPalette& palette) {
-    painter.fillRect(rect, windowFill(palette));
-    auto glow = [&](const QPointF& centre, qreal radius, const QColor& color) {
-        QRadialGradient gradient(centre, radius);
-        gradient.setColorAt(0, color);
-        QColor clear = color;
-        clear.setAlpha(0);
-        gradient.setColorAt(1, clear);
-        painter.fillRect(rect, gradient);
-    };
-    glow(rect.topLeft(), 420, withOpacity(designColor(ColorName::accent, palette), 0.22));
-    glow(rect.bottomRight(), 480, withOpacity(designColor(ColorName::purple, palette), 0.16));
+    painter.drawImage(rect.topLeft(), render(rect.size().toSize(), palette));
 }
 
 void GlassBackdrop::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paint(painter, rect(), palette());
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (cached_.size() != pixels || cachedPalette_ != palette()) {
+        cached_ = render(pixels, palette(), ratio);
+        cached_.setDevicePixelRatio(ratio);
+        cachedPalette_ = palette();
+    }
+    painter.drawImage(QPointF(0, 0), cached_);
     paintCasterShadows(painter);
 }
 

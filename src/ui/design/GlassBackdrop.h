@@ -2,6 +2,9 @@
 
 #include "ui/design/SurfaceHost.h"
 
+#include <QImage>
+#include <QPalette>
+
 namespace orvanta::ui {
 
 // The background of a whole window's content: the window fill, an accent glow (22 %, radius
@@ -14,9 +17,16 @@ public:
 
     // Paints the backdrop into any rectangle, for widgets that draw it behind themselves.
     static void paint(QPainter& painter, const QRectF& rect, const QPalette& palette);
+    // The backdrop as an image of `size` pixels at `scale` pixels a point, the glows dithered
+    // so that their faint slopes show no bands on an 8-bit screen.
+    static QImage render(QSize size, const QPalette& palette, qreal scale = 1.0);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage cached_;  // the last render, kept while size and palette stay
+    QPalette cachedPalette_;
 };
 
 }  // namespace orvanta::ui

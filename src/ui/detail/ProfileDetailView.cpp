@@ -77,7 +77,6 @@ ProfileDetailView::ProfileDetailView(CoordinatorModel& model, const DeviceProfil
     headerRow->addLayout(nameColumn, 1);
     switch_ = new Switch;
     switch_->setAccessibleName(QStringLiteral("Start Bridge"));
-    switch_->setToolTip(QStringLiteral("Start Bridge"));
     headerRow->addWidget(switch_);
     column->addWidget(header);
     connect(switch_, &Switch::clicked, this, [this](bool on) {

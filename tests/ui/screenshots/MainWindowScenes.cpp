@@ -5,6 +5,8 @@
 #include "ui/MainWindowScene.h"
 #include "ui/mainwindow/MainWindowView.h"
 
+#include <QMenu>
+
 namespace orvanta::screenshots {
 namespace {
 
@@ -50,7 +52,7 @@ QWidget* dialogOf(SceneContext& context, Open open) {
     auto* view = new MainWindowView(context.coordinator, context.updates, context.desktop);
     QWidget* dialog = open(*view);
     QObject::connect(dialog, &QObject::destroyed, view, &QObject::deleteLater);
-    dialog->setParent(nullptr, Qt::Dialog);
+    dialog->setParent(nullptr, dialog->windowFlags() & Qt::Popup ? Qt::Popup : Qt::Dialog);
     return dialog;
 }
 
@@ -61,6 +63,10 @@ ORVANTA_SCENE("main-remove-confirmation", QSize(), [](SceneContext& context) {
         view.confirmRemoval("test-15.local#manual");
         return view.removeConfirmation();
     });
+});
+
+ORVANTA_SCENE("main-row-menu-running", QSize(), [](SceneContext& context) {
+    return dialogOf(context, [](MainWindowView& view) -> QWidget* { return view.contextMenu("rilos-iphone.local#tailscale"); });
 });
 
 ORVANTA_SCENE("main-rename", QSize(), [](SceneContext& context) {
