@@ -1,0 +1,55 @@
+#include "ui/menubar/ProfileRow.h"
+
+#include "ui/design/Label.h"
+#include "ui/design/StatusIcon.h"
+#include "ui/design/StatusPresentation.h"
+#include "ui/design/Switch.h"
+#include "ui/detail/BridgeSwitchBinding.h"
+
+#include <QBoxLayout>
+
+namespace orvanta::ui {
+
+ProfileRow::ProfileRow(AppCoordinatorInterface& coordinator, const DeviceProfile& profile, QWidget* parent)
+    : QWidget(parent),
+      coordinator_(coordinator),
+      profileID_(profile.id()),
+      icon_(new StatusIcon(SurfaceShape::circle(), 26, QStringLiteral("iphone"), 11)),
+      name_(new Label({}, TextStyle::body)),
+      status_(new Label({}, TextStyle::caption, ColorName::secondary)),
+      switch_(new Switch) {
+    setObjectName(QStringLiteral("profileRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(12);
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(1);
+    name_->setElided(true);
+    status_->setElided(true);
+    texts->addWidget(name_);
+    texts->addWidget(status_);
+    row->addLayout(texts, 1);
+
+    switch_->setAccessibleName(QStringLiteral("Bridge"));
+    row->addWidget(switch_, 0, Qt::AlignVCenter);
+    // clicked() comes from the user alone; the status moves the switch without it.
+    connect(switch_, &QAbstractButton::clicked, this,
+            [this](bool on) { BridgeSwitchBinding::turn(coordinator_, profileID_, on); });
+    update(profile);
+}
+
+void ProfileRow::update(const DeviceProfile& profile) {
+    const BridgeStatus status = coordinator_.status(profileID_);
+    const StatusPresentation presentation = StatusPresentation::of(status);
+    icon_->setStatus(status);
+    name_->setText(QString::fromStdString(profile.displayName));
+    name_->setToolTip(name_->text());
+    status_->setText(presentation.text);
+    status_->setToolTip(presentation.text);
+    BridgeSwitchBinding::show(*switch_, coordinator_, profileID_);
+}
+
+}  // namespace orvanta::ui
