@@ -6,6 +6,8 @@
 #include "platform/TerminationSignals.h"
 #include "ui/desktop/QtDesktopServices.h"
 #include "ui/mainwindow/MainWindowView.h"
+#include "ui/menubar/MenuBarPopup.h"
+#include "ui/menubar/TrayContextMenu.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/sheet/DeviceListView.h"
 
@@ -37,7 +39,20 @@ OrvantaApp::OrvantaApp(Services services, QObject* parent)
       updateModel_(services_.updateChecker),
       menuBarExtra_(coordinatorModel_, updateModel_) {
     if (!services_.desktop) services_.desktop = std::make_shared<QtDesktopServices>();
-    connect(&menuBarExtra_, &MenuBarExtra::clicked, this, &OrvantaApp::showMainWindow);
+    // The menu-bar extra: a click opens its window under the icon; a host that only hands out
+    // menus shows the context menu instead.
+    popup_ = std::make_unique<MenuBarPopup>(*services_.coordinator, updateModel_, *services_.desktop,
+                                            MenuBarView::Actions{
+                                                .openSettings = [this] { showSettings(); },
+                                                .quit = [this] { quit(); },
+                                            });
+    connect(&menuBarExtra_, &MenuBarExtra::clicked, popup_.get(), &MenuBarPopup::toggle);
+    trayMenu_ = std::make_unique<TrayContextMenu>(TrayContextMenu::Actions{
+        .openMainWindow = [this] { showMainWindow(); },
+        .openSettings = [this] { showSettings(); },
+        .quit = [this] { quit(); },
+    });
+    menuBarExtra_.trayIcon().setContextMenu(trayMenu_.get());
 
     // A session logging out (SIGTERM) or Ctrl+C in a terminal quits as the menu does.
     terminationNotifier_ = new QSocketNotifier(TerminationSignals::install(), QSocketNotifier::Read, this);

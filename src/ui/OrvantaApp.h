@@ -14,14 +14,11 @@
 
 class QSocketNotifier;
 
-namespace orvanta {
-class AppCoordinatorInterface;
-class DesktopServices;
-}  // namespace orvanta
-
 namespace orvanta::ui {
 
+class MenuBarPopup;
 class SettingsView;
+class TrayContextMenu;
 
 // The application: owns the process's one coordinator and one update checker, hands both
 // to the main window, the tray and the settings window, and ends the process when asked to
@@ -57,6 +54,9 @@ public:
     AppCoordinatorInterface& coordinator() const { return *services_.coordinator; }
     UpdateChecker& updateChecker() const { return *services_.updateChecker; }
     MenuBarExtra& menuBarExtra() { return menuBarExtra_; }
+    // The window the tray icon opens, and the menu of hosts that only give a menu.
+    MenuBarPopup& menuBarPopup() const { return *popup_; }
+    TrayContextMenu& trayMenu() const { return *trayMenu_; }
 
     // Shows the settings window (one for the life of the process) and brings it to the front.
     void showSettings();
@@ -75,6 +75,8 @@ private:
     UpdateCheckerModel updateModel_;
     MenuBarExtra menuBarExtra_;
     QPointer<MainWindowScene> mainWindow_;
+    std::unique_ptr<MenuBarPopup> popup_;
+    std::unique_ptr<TrayContextMenu> trayMenu_;
     std::unique_ptr<SettingsView> settings_;
     QSocketNotifier* terminationNotifier_ = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "platform/MainQueue.h"
 #include "support/TestSupport.h"
 #include "ui/QtMainQueue.h"
+#include "ui/menubar/MenuBarPopup.h"
+#include "ui/menubar/TrayContextMenu.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/support/FakeCoordinator.h"
 
@@ -112,6 +114,27 @@ TEST_F(OrvantaAppTest, SettingsOpensOneSettingsWindowFromTheMenuBar) {
     QTest::keyClick(app->mainWindow(), Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(app->settingsWindow(), settings);
     EXPECT_TRUE(settings->isVisible());
+}
+
+TEST_F(OrvantaAppTest, TheTrayIconOpensItsWindowAndItsMenuLeadsBackToTheMainWindow) {
+    makeApp(folder.path());
+    app->start();
+    ASSERT_TRUE(processEventsUntil([&] { return restores() == 1; }));
+    app->mainWindow()->close();
+    ASSERT_TRUE(processEventsUntil([&] { return app->mainWindow() == nullptr; }));
+
+    emit app->menuBarExtra().clicked(QRect(400, 0, 24, 24));
+    EXPECT_TRUE(processEventsUntil([&] { return app->menuBarPopup().isVisible(); }));
+
+    ASSERT_EQ(app->menuBarExtra().trayIcon().contextMenu(), &app->trayMenu());
+    QAction* open = nullptr;
+    for (QAction* action : app->trayMenu().actions())
+        if (action->text() == "Open Orvanta") open = action;
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    ASSERT_NE(app->mainWindow(), nullptr);
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_TRUE(processEventsUntil([&] { return restores() == 2; }));
 }
 
 // Ctrl+Q quits: the lines logged so far reach the file, and the process ends at once

@@ -17,11 +17,12 @@ ScrollColumn::ScrollColumn(int spacing, int inset, QWidget* parent) : QScrollAre
     applySlimScrollBar(this);
 
     content_ = new SurfaceHost;
-    content_->setAutoFillBackground(false);
     column_ = new QVBoxLayout(content_);
     column_->setContentsMargins(inset, inset, inset, inset);
     column_->setSpacing(spacing);
     setWidget(content_);
+    // setWidget() turns the widget's background filling on; the column must stay see-through.
+    content_->setAutoFillBackground(false);
 }
 
 }  // namespace orvanta::ui

@@ -7,8 +7,6 @@
 namespace orvanta::ui {
 
 namespace {
-constexpr int trackWidth = 40;
-constexpr int trackHeight = 24;
 constexpr int focusMargin = 3;
 }  // namespace
 
@@ -19,13 +17,21 @@ Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize Switch::sizeHint() const { return {trackWidth + 2 * focusMargin, trackHeight + 2 * focusMargin}; }
+void Switch::setSmall(bool small) {
+    small_ = small;
+    updateGeometry();
+    update();
+}
+
+QSize Switch::sizeHint() const { return {trackWidth() + 2 * focusMargin, trackHeight() + 2 * focusMargin}; }
 
 bool Switch::hitButton(const QPoint& position) const { return rect().contains(position); }
 
 void Switch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const int trackWidth = this->trackWidth();
+    const int trackHeight = this->trackHeight();
     const QRectF track(QRectF(rect()).center().x() - trackWidth / 2.0, QRectF(rect()).center().y() - trackHeight / 2.0,
                        trackWidth, trackHeight);
     const bool dark = isDarkPalette(palette());

@@ -33,6 +33,7 @@ ProfileRow::ProfileRow(AppCoordinatorInterface& coordinator, const DeviceProfile
     texts->addWidget(status_);
     row->addLayout(texts, 1);
 
+    switch_->setSmall(true);
     switch_->setAccessibleName(QStringLiteral("Bridge"));
     row->addWidget(switch_, 0, Qt::AlignVCenter);
     // clicked() comes from the user alone; the status moves the switch without it.

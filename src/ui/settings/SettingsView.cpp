@@ -64,7 +64,6 @@ SettingsView::SettingsView(AppCoordinatorInterface& coordinator, UpdateModel& up
     auto* backdropLayout = new QVBoxLayout(backdrop);
     backdropLayout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new ScrollColumn(16, 24);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     backdropLayout->addWidget(scroll);
 
     QVBoxLayout* column = scroll->column();

@@ -78,7 +78,6 @@ DeviceListView::DeviceListView(AppCoordinatorInterface& coordinator, std::option
     column->addWidget(buildHeader());
 
     auto* scroll = new ScrollColumn(16, 0);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->column()->setContentsMargins(24, 0, 24, 16);
     scroll->column()->addWidget(buildServiceCard());
     scroll->column()->addWidget(buildConnectorCard());
