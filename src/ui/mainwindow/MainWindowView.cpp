@@ -128,6 +128,11 @@ MainWindowView::MainWindowView(AppCoordinatorInterface& coordinator, UpdateModel
     detailStack_->addWidget(placeholderBackdrop);
     panes->addWidget(detailStack_, 1);
 
+    firstPaintTimer_ = new QTimer(this);
+    firstPaintTimer_->setSingleShot(true);
+    firstPaintTimer_->setInterval(1000);
+    connect(firstPaintTimer_, &QTimer::timeout, this, &MainWindowView::sendFirstPaintKeyPress);
+
     connect(model_.get(), &CoordinatorModel::changed, this, &MainWindowView::refresh);
     connect(&updates_, &UpdateModel::changed, this, &MainWindowView::refreshBanner);
     refresh();
@@ -330,26 +335,26 @@ void MainWindowView::changeEvent(QEvent* event) {
     applyingChrome_ = false;
 }
 
-void MainWindowView::forceSidebarFirstPaint() {
-    QTimer::singleShot(1000, this, [] {
-        QWidget* target = QApplication::activeWindow();
-        if (!target) {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window->isWindow() && window->isVisible()) {
-                    target = window;
-                    break;
-                }
+void MainWindowView::forceSidebarFirstPaint() { firstPaintTimer_->start(); }
+
+void MainWindowView::sendFirstPaintKeyPress() {
+    QWidget* target = QApplication::activeWindow();
+    if (!target) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isWindow() && window->isVisible()) {
+                target = window;
+                break;
             }
         }
-        if (!target || !target->isVisible()) return;
-        // Delivered like the keyboard's own: press, then release, to whatever has focus.
-        QPointer<QWidget> receiver = target->focusWidget() ? target->focusWidget() : target;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-        QCoreApplication::sendEvent(receiver, &press);
-        if (!receiver) return;
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
-        QCoreApplication::sendEvent(receiver, &release);
-    });
+    }
+    if (!target || !target->isVisible()) return;
+    // Delivered like the keyboard's own: press, then release, to whatever has focus.
+    QPointer<QWidget> receiver = target->focusWidget() ? target->focusWidget() : target;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(receiver, &press);
+    if (!receiver) return;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(receiver, &release);
 }
 
 }  // namespace orvanta::ui

@@ -16,6 +16,7 @@
 #include <string>
 
 class QMenu;
+class QTimer;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -78,6 +79,8 @@ public:
 
     // Runs the delayed up-arrow press: 1.0 s from now, to the key window's focus widget.
     void forceSidebarFirstPaint();
+    // The timer of that press (tests stop the one that showing the view started).
+    QTimer* firstPaintTimer() const { return firstPaintTimer_; }
 
     // The parts, for tests and the screenshot scenes.
     DeviceList* deviceList() const { return list_; }
@@ -105,6 +108,7 @@ private:
     void finishRename(bool save);
     void dragDivider(qreal translation);
     void placePaneDivider();
+    static void sendFirstPaintKeyPress();
 
     std::unique_ptr<CoordinatorModel> model_;
     UpdateModel& updates_;
@@ -136,6 +140,7 @@ private:
     QPointer<QMessageBox> removeConfirmation_;
     QPointer<RenameDialog> renameDialog_;
     QPointer<QDialog> sheet_;
+    QTimer* firstPaintTimer_;
 };
 
 }  // namespace orvanta::ui

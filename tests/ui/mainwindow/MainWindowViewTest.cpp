@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QKeyEvent>
 
 using namespace orvanta;
 using namespace orvanta::ui;
@@ -33,6 +34,20 @@ namespace {
 const std::string phoneID = "phone.local#tailscale";
 const std::string workID = "work.local#netbird";
 const std::string oldID = "old.local#manual";
+
+// Counts the up-arrow presses and releases a widget receives.
+class UpKeys : public QObject {
+public:
+    int pressed = 0;
+    int released = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Up) ++pressed;
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Up) ++released;
+        return false;
+    }
+};
 
 class MainWindowViewTest : public test::UiTest {
 protected:
@@ -46,6 +61,8 @@ protected:
         });
         view->resize(1000, 700);
         view->show();
+        // Tests that want the delayed up-arrow press ask for it.
+        view->firstPaintTimer()->stop();
     }
     void TearDown() override {
         view.reset();
@@ -333,12 +350,14 @@ TEST_F(MainWindowViewTest, TheFirstPaintKeyPressLeavesAnEmptySelectionAndMovesAH
     // With nothing selected it selects nothing.
     MainWindowView fresh(*coordinator, *updates, desktop);
     fresh.show();
+    EXPECT_TRUE(fresh.firstPaintTimer()->isActive()) << "showing the content asks for the press";
+    fresh.firstPaintTimer()->stop();
     QApplication::setActiveWindow(&fresh);
     fresh.deviceList()->setFocus();
+    UpKeys upKeys;
+    fresh.deviceList()->installEventFilter(&upKeys);
     fresh.forceSidebarFirstPaint();
-    bool pressed = false;
-    QTimer::singleShot(1300, [&] { pressed = true; });
-    processUntil([&] { return pressed; });
+    ASSERT_TRUE(processUntil([&] { return upKeys.pressed == 1 && upKeys.released == 1; }, std::chrono::seconds(5)));
     EXPECT_FALSE(fresh.selection().has_value());
 }
 
