@@ -9,9 +9,10 @@ namespace orvanta::ui {
 namespace {
 
 // The whole conversation: a later start sends the request, the running one answers once
-// it has shown a window.
+// it has shown a window, or says that it could not.
 constexpr char request[] = "activate\n";
 constexpr char reply[] = "shown\n";
+constexpr char refusal[] = "not shown\n";
 constexpr int connectTimeoutMs = 2000;
 constexpr int answerTimeoutMs = 10000;
 constexpr int lockTimeoutMs = 10000;
@@ -87,8 +88,8 @@ void SingleInstance::answer(QLocalSocket* connection) {
         return;
     }
     connection->setProperty("received", QByteArray());
-    emit activationRequested();
-    connection->write(reply);
+    const bool shown = onActivate && onActivate();
+    connection->write(shown ? reply : refusal);
     connection->disconnectFromServer();
 }
 

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QLocalSocket;
 
 namespace orvanta::ui {
@@ -18,7 +20,7 @@ public:
     enum class Outcome {
         primary,     // we are the one running Orvanta; activationRequested() follows later starts
         handedOver,  // the running one has shown a main window; this process should end
-        failed,      // neither: another Orvanta holds the socket but does not answer
+        failed,      // neither: another Orvanta holds the socket but does not answer or show
     };
 
     explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
@@ -34,10 +36,10 @@ public:
     // $XDG_RUNTIME_DIR/app.orvanta.Orvanta (Qt picks a private folder when it is unset).
     static QString defaultSocketPath();
 
-signals:
-    // A later start asked to be shown. Connected slots run before that start is answered,
-    // so it ends only once the window is up.
-    void activationRequested();
+    // A later start asked to be shown: shows a main window and says whether one is now on
+    // screen. That start is answered with the result, so it ends well only once a window
+    // is up. Set before the event loop runs; until then no request is read.
+    std::function<bool()> onActivate;
 
 private:
     Outcome handOver(QLocalSocket& socket);

@@ -35,8 +35,10 @@ int main(int argc, char* argv[]) {
 
     orvanta::MainQueue::install(std::make_shared<orvanta::ui::QtMainQueue>(&app));
     auto* application = new orvanta::ui::OrvantaApp(orvanta::ui::OrvantaApp::productionServices(), &app);
-    QObject::connect(&instance, &orvanta::ui::SingleInstance::activationRequested, application,
-                     &orvanta::ui::OrvantaApp::showMainWindow);
+    instance.onActivate = [application] {
+        application->showMainWindow();
+        return application->mainWindow() && application->mainWindow()->isVisible();
+    };
     application->start();
 
     QApplication::exec();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <unistd.h>
 
 #include <sstream>
@@ -44,6 +46,8 @@ TEST(InstallLayoutTest, InstallsTheProgramWithADesktopEntryAndIconOfOneId) {
     EXPECT_EQ(icon + ".desktop", LaunchAtLogin::entryFileName());
     EXPECT_TRUE(std::filesystem::exists(prefix / "share/icons/hicolor/scalable/apps" / (icon + ".svg")));
     EXPECT_NE(LaunchAtLogin::desktopEntry(program).find("Icon=" + icon + "\n"), std::string::npos);
+    // The same picture is compiled in for the windows.
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(":/" + icon + ".svg")));
 }
 
 }  // namespace

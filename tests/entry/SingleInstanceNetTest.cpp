@@ -40,6 +40,7 @@ TEST_F(SingleInstanceNetTest, ASecondStartHandsOverToTheRunningAppAndEnds) {
     ASSERT_TRUE(eventually([&] { return acceptsConnections(home.socketPath()) || !first->isRunning(); }));
     ASSERT_TRUE(first->isRunning()) << first->standardError();
 
+    // A second start ends with 0 only once the first has a main window on screen.
     for (int start = 0; start < 2; ++start) {
         auto second = home.start();
         ASSERT_TRUE(second->waitUntilExit(std::chrono::seconds(30)));
