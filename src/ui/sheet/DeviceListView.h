@@ -16,7 +16,6 @@ class QLineEdit;
 
 namespace orvanta::ui {
 
-class ActivityIndicator;
 class CoordinatorModel;
 class DiscoveryListView;
 class Label;
