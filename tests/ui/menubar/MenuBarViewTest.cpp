@@ -221,7 +221,7 @@ TEST_F(MenuBarViewTest, ThePopupOpensAndClosesOnTheIconAndClosesForAnAction) {
     ui::MenuBarPopup popup(*coordinator, *updates, *desktop, {[this] { ++settingsOpened; }, [] {}});
     popup.toggle(QRect(100, 0, 24, 24));
     EXPECT_TRUE(popup.isVisible());
-    EXPECT_EQ(popup.width(), 360);
+    EXPECT_EQ(popup.view()->width(), 360);
     popup.toggle(QRect(100, 0, 24, 24));
     EXPECT_FALSE(popup.isVisible());
 
