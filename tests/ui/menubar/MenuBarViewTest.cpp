@@ -174,6 +174,8 @@ TEST_F(MenuBarViewTest, AddDeviceOpensOneTopLevelSheetAndTheFooterActsAtOnce) {
     ASSERT_TRUE(view->isShowingDeviceList());
     ui::DeviceListView* sheet = view->deviceList();
     EXPECT_EQ(sheet->parentWidget(), nullptr);
+    EXPECT_EQ(sheet->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->isEditing());
     EXPECT_EQ(coordinator->callsOf("startDiscovery").size(), 1u);
 
