@@ -130,6 +130,9 @@ private:
         // en0's address when it was last started; none for a bridge never started.
         std::optional<std::string> startedAddress;
         bool scanIfPortStale = false;
+        // Its start failed only for want of an en0 address, and a scan has since replaced
+        // it with an unstarted bridge: it still starts when an address arrives.
+        bool failedForWantOfAddress = false;
     };
 
     // The capture's query reads this from its own queue; it holds no coordinator.

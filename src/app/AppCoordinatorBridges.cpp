@@ -175,7 +175,7 @@ void AppCoordinator::handleAddressChange(const std::optional<std::string>& addre
             restarts.emplace_back(id, false);
         } else if (isRunning(state)) {
             if (held.startedAddress != address) restarts.emplace_back(id, false);
-        } else if (state == ProxyBridgeState::error(ProxyBridgeText::noLocalAddress())) {
+        } else if (held.failedForWantOfAddress || state == ProxyBridgeState::error(ProxyBridgeText::noLocalAddress())) {
             // Failed only for want of an address: try again with what the start asked for.
             const auto stored = storedProfile(id);
             if (stored && stored->bridgeEnabled.value_or(false)) restarts.emplace_back(id, held.scanIfPortStale);
@@ -211,6 +211,9 @@ void AppCoordinator::diagnose(const DeviceProfile& profile) {
         // the id (a new address), make it anew from the stored profile.
         const auto stored = storedProfile(profile.id());
         if (stored && *stored != held->second.bridge->profile()) {
+            if (held->second.bridge->state() == ProxyBridgeState::error(ProxyBridgeText::noLocalAddress())) {
+                held->second.failedForWantOfAddress = true;
+            }
             const std::shared_ptr<ProxyBridge> old = std::move(held->second.bridge);
             held->second.bridge = makeBridge(*stored, true);
             old->stop();

@@ -431,6 +431,27 @@ TEST_F(AddressChangeTest, ABridgeThatFailedForWantOfAnAddressStartsWhenOneArrive
     EXPECT_EQ(probe->calls(), (std::vector<std::string>{"198.51.100.7:20000", "scan 198.51.100.7"}));  // as asked
 }
 
+TEST_F(AddressChangeTest, AScanOfABridgeWaitingForAnAddressLeavesItWaiting) {
+    make();
+    *address = std::nullopt;
+    coordinator->saveProfile(profile(), false);
+    coordinator->startBridge(profile(), true);
+    ASSERT_TRUE(runUntil([&] { return status(profile()).isError(); }));
+
+    // The scan replaces the held bridge (its copy predates the saved switch), and the
+    // replacement must still come up when the Wi-Fi does.
+    probe->setMode(Mode::refuse);
+    probe->setScanReport({});
+    coordinator->diagnose(coordinator->profiles()[0]);
+    ASSERT_TRUE(runUntil([&] { return hasUserLine("Port ping failed."); }));
+    const std::size_t probes = probe->calls().size();
+
+    report("192.0.2.10");
+    ASSERT_TRUE(runUntil([&] { return probe->calls().size() >= probes + 2; }));
+    EXPECT_EQ(probe->calls()[probes], "198.51.100.7:20000");
+    EXPECT_EQ(probe->calls()[probes + 1], "scan 198.51.100.7");  // as the switch asked
+}
+
 TEST_F(AddressChangeTest, ARestartProbesThePortStoredSinceTheBridgeWasMade) {
     make();
     startHeld(profile());
