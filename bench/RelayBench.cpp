@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,8 +28,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -46,6 +49,7 @@ constexpr const char* loopback = "127.0.0.1";
 constexpr std::uint16_t serverPort = 21000;   // the "phone": sink, echo
 constexpr std::uint16_t relayPort = 21001;    // our relay
 constexpr std::uint16_t socatPort = 21002;    // socat doing the same
+constexpr std::uint16_t haproxyPort = 21003;  // haproxy doing the same (TCP only)
 constexpr std::uint16_t relaysPort = 21010;   // eight more relays, 21010-21017
 constexpr auto streamTime = 1500ms;
 constexpr auto udpTime = 1000ms;
@@ -119,17 +123,72 @@ Fd udpSocket(std::uint16_t port) {
     return fd;
 }
 
+double cpuSeconds(const rusage& usage) {
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCPU() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return cpuSeconds(usage);
+}
+
+double processCPU() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
+// User and system CPU of another process, with its reaped children (socat forks one per
+// connection), from /proc.
+double processCPU(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto end = text.rfind(')');
+    if (end == std::string::npos) return 0;
+    std::vector<std::string> fields;
+    std::string field;
+    for (std::size_t i = end + 2; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == ' ') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += text[i];
+        }
+    }
+    // Fields 14-17 of stat(5): utime, stime, cutime, cstime; here counted from field 3.
+    double ticks = 0;
+    for (std::size_t i = 11; i <= 14 && i < fields.size(); ++i) ticks += std::stod(fields[i]);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+struct Throughput {
+    double bytesPerSecond = 0;
+    double bytes = 0;
+    // CPU that this process spent outside the benchmark's own senders and readers: the
+    // relay's threads.
+    double relayCPU = 0;
+};
+
 // Bytes per second from `streams` connections to `port`, each sending for streamTime,
 // counted where the server (on serverPort) receives them.
-double tcpThroughput(const std::vector<std::uint16_t>& ports, int streams) {
+Throughput tcpThroughput(const std::vector<std::uint16_t>& ports, int streams) {
     const auto listener = tcpListen(serverPort);
     std::atomic<std::uint64_t> received = 0;
+    std::mutex loadMutex;
+    double loadCPU = 0;  // of the senders and readers
+    auto addLoad = [&](double seconds) {
+        std::lock_guard lock(loadMutex);
+        loadCPU += seconds;
+    };
     std::vector<std::thread> readers;
     std::thread acceptor([&] {
         for (int i = 0; i < streams; ++i) {
             int fd = ::accept(listener.get(), nullptr, nullptr);
             if (fd < 0) fail("accept");
             readers.emplace_back([&, fd] {
+                const double before = threadCPU();
                 std::vector<char> buffer(1 << 20);
                 for (;;) {
                     const auto n = ::recv(fd, buffer.data(), buffer.size(), 0);
@@ -137,6 +196,7 @@ double tcpThroughput(const std::vector<std::uint16_t>& ports, int streams) {
                     received += static_cast<std::uint64_t>(n);
                 }
                 ::close(fd);
+                addLoad(threadCPU() - before);
             });
         }
     });
@@ -144,22 +204,26 @@ double tcpThroughput(const std::vector<std::uint16_t>& ports, int streams) {
     for (int i = 0; i < streams; ++i) clients.push_back(tcpConnect(ports[static_cast<std::size_t>(i) % ports.size()]));
     acceptor.join();
 
+    const double cpuBefore = processCPU();
     const auto start = Clock::now();
     const auto deadline = start + streamTime;
     std::vector<std::thread> senders;
     for (auto& client : clients) {
-        senders.emplace_back([&client, deadline] {
+        senders.emplace_back([&client, deadline, &addLoad] {
+            const double before = threadCPU();
             std::vector<char> block(65536, 'x');
             while (Clock::now() < deadline) {
                 if (::send(client.get(), block.data(), block.size(), MSG_NOSIGNAL) <= 0) break;
             }
             ::shutdown(client.get(), SHUT_WR);
+            addLoad(threadCPU() - before);
         });
     }
     for (auto& sender : senders) sender.join();
     for (auto& reader : readers) reader.join();
     const auto elapsed = seconds(Clock::now() - start);
-    return static_cast<double>(received.load()) / elapsed;
+    const double bytes = static_cast<double>(received.load());
+    return {bytes / elapsed, bytes, std::max(0.0, processCPU() - cpuBefore - loadCPU)};
 }
 
 struct Latency {
@@ -234,10 +298,10 @@ double udpRate(std::uint16_t port) {
     return static_cast<double>(delivered.load()) / seconds(udpTime);
 }
 
-// socat doing what a relay does, in a process group of its own.
-class Socat {
+// socat or haproxy doing what a relay does, in a process group of its own.
+class Peer {
 public:
-    Socat(const std::string& path, std::vector<std::string> arguments) {
+    Peer(const std::string& path, std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), path);
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
@@ -249,15 +313,39 @@ public:
         if (posix_spawn(&pid_, path.c_str(), nullptr, &attributes, argv.data(), environ) != 0) pid_ = -1;
         posix_spawnattr_destroy(&attributes);
     }
-    ~Socat() {
+    ~Peer() {
         if (pid_ <= 0) return;
         ::kill(-pid_, SIGTERM);
         int status = 0;
         ::waitpid(pid_, &status, 0);
     }
     bool running() const { return pid_ > 0; }
+    // Its CPU so far, once the children it forked for finished connections are reaped and
+    // counted in its own figures.
+    double cpu() const {
+        if (pid_ <= 0) return 0;
+        const auto deadline = Clock::now() + 3s;
+        while (hasChildren() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+        return processCPU(pid_);
+    }
 
 private:
+    bool hasChildren() const {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos || name == std::to_string(pid_)) continue;
+            std::ifstream stat(entry.path() / "stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const auto end = text.rfind(')');
+            if (end == std::string::npos) continue;
+            // After the name: state, ppid, pgrp.
+            char state = 0;
+            long ppid = 0, pgrp = 0;
+            if (std::sscanf(text.c_str() + end + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 && pgrp == pid_) return true;
+        }
+        return false;
+    }
+
     pid_t pid_ = -1;
 };
 
@@ -289,7 +377,7 @@ std::string format(double value, int decimals = 2) {
 }
 
 struct Row {
-    std::string measure, direct, orvanta, socat, ratio, socatRatio, goal, met;
+    std::string measure, direct, orvanta, socat, haproxy, ratio, socatRatio, haproxyRatio, goal, met;
 };
 
 std::string verdict(bool met) { return met ? "yes" : "NO"; }
@@ -297,9 +385,11 @@ std::string verdict(bool met) { return met ? "yes" : "NO"; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string socatPath;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string socatPath, haproxyPath;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--socat") socatPath = argv[i + 1];
+        if (std::string(argv[i]) == "--haproxy") haproxyPath = argv[i + 1];
+    }
     ProcessStartup::prepare();
     raiseOpenFilesLimit();  // all the hard limit allows: the benchmarks open more than a bridge
     std::vector<Row> rows;
@@ -327,37 +417,75 @@ int main(int argc, char** argv) {
         eightPorts.push_back(static_cast<std::uint16_t>(relaysPort + i));
     }
 
-    std::unique_ptr<Socat> socatTCP;
-    std::unique_ptr<Socat> socatUDP;
+    std::unique_ptr<Peer> socatTCP;
+    std::unique_ptr<Peer> socatUDP;
+    std::unique_ptr<Peer> haproxy;
     if (!socatPath.empty()) {
         const std::string target = std::string("TCP4:") + loopback + ":" + std::to_string(serverPort) + ",nodelay";
-        socatTCP = std::make_unique<Socat>(
+        socatTCP = std::make_unique<Peer>(
             socatPath, std::vector<std::string>{"-b65536", "TCP4-LISTEN:" + std::to_string(socatPort) + ",bind=" + loopback +
                                                                ",fork,reuseaddr,nodelay",
                                                 target});
-        socatUDP = std::make_unique<Socat>(
+        socatUDP = std::make_unique<Peer>(
             socatPath, std::vector<std::string>{"-b65536", "UDP4-LISTEN:" + std::to_string(socatPort) + ",bind=" + loopback +
                                                                ",fork,reuseaddr",
                                                 std::string("UDP4:") + loopback + ":" + std::to_string(serverPort)});
     }
     const bool withSocat = socatTCP && socatTCP->running() && socatUDP && socatUDP->running();
     if (withSocat) tcpConnect(socatPort);  // returns once socat listens
+    const auto haproxyConfig = std::filesystem::temp_directory_path() / "orvanta-bench-haproxy.cfg";
+    if (!haproxyPath.empty()) {
+        // Debian's haproxy with its defaults: one thread per core, no splicing.
+        std::ofstream(haproxyConfig) << "global\n  maxconn 8000\n"
+                                     << "defaults\n  mode tcp\n  timeout connect 5s\n  timeout client 1h\n"
+                                     << "  timeout server 1h\n"
+                                     << "frontend relay\n  bind " << loopback << ":" << haproxyPort << "\n"
+                                     << "  default_backend phone\n"
+                                     << "backend phone\n  server phone " << loopback << ":" << serverPort << "\n";
+        haproxy = std::make_unique<Peer>(haproxyPath, std::vector<std::string>{"-db", "-q", "-f", haproxyConfig.string()});
+    }
+    const bool withHaproxy = haproxy && haproxy->running();
+    if (withHaproxy) tcpConnect(haproxyPort);
 
     const double gbit = 8e-9;
-    // TCP throughput.
+    const double gib = static_cast<double>(1ull << 30);
+    auto ratio = [](double value, double base) { return base > 0 ? format(value / base) : std::string("-"); };
+    // TCP throughput, and with one stream the CPU each relay spends per GiB.
     for (const int streams : {1, 8}) {
-        const double direct = tcpThroughput({serverPort}, streams);
-        const double through = tcpThroughput({relayPort}, streams);
-        const double viaSocat = withSocat ? tcpThroughput({socatPort}, streams) : 0;
-        const double goal = streams == 1 ? 0.5 : 0.7;
-        rows.push_back({"TCP " + std::to_string(streams) + (streams == 1 ? " stream" : " streams, one relay") + " (Gbit/s)",
-                        format(direct * gbit), format(through * gbit), withSocat ? format(viaSocat * gbit) : "-",
-                        format(through / direct), withSocat ? format(viaSocat / direct) : "-", "ratio >= " + format(goal, 1),
-                        verdict(through / direct >= goal)});
-        if (streams == 8) {
-            const double spread = tcpThroughput(eightPorts, 8);
-            rows.push_back({"TCP 8 streams, eight relays (Gbit/s)", format(direct * gbit), format(spread * gbit), "-",
-                            format(spread / direct), "-", "(context)", ""});
+        const Throughput direct = tcpThroughput({serverPort}, streams);
+        const Throughput through = tcpThroughput({relayPort}, streams);
+        Throughput viaSocat, viaHaproxy;
+        double socatCPU = 0, haproxyCPU = 0;
+        if (withSocat) {
+            const double before = socatTCP->cpu();
+            viaSocat = tcpThroughput({socatPort}, streams);
+            socatCPU = socatTCP->cpu() - before;
+        }
+        if (withHaproxy) {
+            const double before = haproxy->cpu();
+            viaHaproxy = tcpThroughput({haproxyPort}, streams);
+            haproxyCPU = haproxy->cpu() - before;
+        }
+        const double d = direct.bytesPerSecond, o = through.bytesPerSecond, so = viaSocat.bytesPerSecond,
+                     h = viaHaproxy.bytesPerSecond;
+        if (streams == 1) {
+            rows.push_back({"TCP 1 stream (Gbit/s)", format(d * gbit), format(o * gbit),
+                            withSocat ? format(so * gbit) : "-", withHaproxy ? format(h * gbit) : "-", ratio(o, d),
+                            ratio(so, d), ratio(h, d), "ratio >= 0.9", verdict(o / d >= 0.9)});
+            const double ours = through.relayCPU / (through.bytes / gib);
+            const double theirs = withSocat ? socatCPU / (viaSocat.bytes / gib) : 0;
+            const double haproxys = withHaproxy ? haproxyCPU / (viaHaproxy.bytes / gib) : 0;
+            rows.push_back({"CPU seconds per GiB relayed, 1 stream", "-", format(ours, 3),
+                            withSocat ? format(theirs, 3) : "-", withHaproxy ? format(haproxys, 3) : "-", "-",
+                            withSocat ? "orv/soc " + format(ours / theirs) : "-", "", "<= 0.5 x socat",
+                            withSocat ? verdict(ours <= 0.5 * theirs) : ""});
+        } else {
+            rows.push_back({"TCP 8 streams, one relay (Gbit/s)", format(d * gbit), format(o * gbit),
+                            withSocat ? format(so * gbit) : "-", withHaproxy ? format(h * gbit) : "-", ratio(o, d),
+                            ratio(so, d), ratio(h, d), ">= socat", withSocat ? verdict(o >= so) : ""});
+            const Throughput spread = tcpThroughput(eightPorts, 8);
+            rows.push_back({"TCP 8 streams, eight relays (Gbit/s)", format(d * gbit), format(spread.bytesPerSecond * gbit),
+                            "-", "-", ratio(spread.bytesPerSecond, d), "-", "-", "(context)", ""});
         }
     }
 
@@ -366,13 +494,37 @@ int main(int argc, char** argv) {
         const auto direct = roundTrip(serverPort);
         const auto through = roundTrip(relayPort);
         const auto viaSocat = withSocat ? roundTrip(socatPort) : Latency{};
+        const auto viaHaproxy = withHaproxy ? roundTrip(haproxyPort) : Latency{};
         rows.push_back({"TCP 1-byte round trip, median (us)", format(direct.median, 1), format(through.median, 1),
-                        withSocat ? format(viaSocat.median, 1) : "-", format(through.median / direct.median),
-                        withSocat ? format(viaSocat.median / direct.median) : "-", "ratio <= 2.0",
-                        verdict(through.median / direct.median <= 2.0)});
+                        withSocat ? format(viaSocat.median, 1) : "-", withHaproxy ? format(viaHaproxy.median, 1) : "-",
+                        ratio(through.median, direct.median), ratio(viaSocat.median, direct.median),
+                        ratio(viaHaproxy.median, direct.median), "<= socat",
+                        withSocat ? verdict(through.median <= viaSocat.median) : ""});
         rows.push_back({"TCP 1-byte round trip, p99 (us)", format(direct.p99, 1), format(through.p99, 1),
-                        withSocat ? format(viaSocat.p99, 1) : "-", format(through.p99 / direct.p99),
-                        withSocat ? format(viaSocat.p99 / direct.p99) : "-", "", ""});
+                        withSocat ? format(viaSocat.p99, 1) : "-", withHaproxy ? format(viaHaproxy.p99, 1) : "-",
+                        ratio(through.p99, direct.p99), ratio(viaSocat.p99, direct.p99), ratio(viaHaproxy.p99, direct.p99),
+                        "", ""});
+    }
+
+    // Memory an idle TCP pair holds: connections that moved a byte each way and went quiet.
+    {
+        constexpr int idle = 2000;
+        const auto listener = tcpListen(serverPort);
+        std::vector<Fd> clients, phones;
+        clients.reserve(idle);
+        phones.reserve(idle);
+        const long before = residentBytes();
+        char byte = 'i';
+        for (int i = 0; i < idle; ++i) {
+            clients.push_back(tcpConnect(relayPort));
+            phones.emplace_back(::accept(listener.get(), nullptr, nullptr));
+            if (::send(clients.back().get(), &byte, 1, MSG_NOSIGNAL) != 1 || ::recv(phones.back().get(), &byte, 1, 0) != 1 ||
+                ::send(phones.back().get(), &byte, 1, MSG_NOSIGNAL) != 1 || ::recv(clients.back().get(), &byte, 1, 0) != 1)
+                fail("idle pair");
+        }
+        const double perPair = static_cast<double>(residentBytes() - before) / idle / 1024;
+        rows.push_back({"memory per idle TCP pair (KiB, 2000 pairs)", "-", format(perPair, 1), "-", "-", "-", "-", "-",
+                        "<= 8 KiB", verdict(perPair <= 8)});
     }
 
     // UDP.
@@ -381,11 +533,13 @@ int main(int argc, char** argv) {
         const double through = udpRate(relayPort);
         const double viaSocat = withSocat ? udpRate(socatPort) : 0;
         rows.push_back({"UDP 512-byte datagrams delivered (k/s)", format(direct / 1e3, 0), format(through / 1e3, 0),
-                        withSocat ? format(viaSocat / 1e3, 0) : "-", format(through / direct),
-                        withSocat ? format(viaSocat / direct) : "-", "ratio >= 0.5", verdict(through / direct >= 0.5)});
+                        withSocat ? format(viaSocat / 1e3, 0) : "-", "-", ratio(through, direct),
+                        withSocat ? ratio(viaSocat, direct) : "-", "-", "ratio >= 0.5", verdict(through / direct >= 0.5)});
     }
     socatTCP.reset();
     socatUDP.reset();
+    haproxy.reset();
+    std::filesystem::remove(haproxyConfig);
     relay->stop();
     udpRelay->stop();
     for (auto& r : eight) r->stop();
@@ -421,21 +575,23 @@ int main(int argc, char** argv) {
         const double stop = seconds(Clock::now() - stopStart) * 1e3;
 
         const std::string when = cold ? " cold" : " again";
-        rows.push_back({"open 3001 TCP + 3001 UDP relays" + when + " (ms)", "-", format(open, 1), "-", "-", "-", "<= 150 ms",
-                        verdict(open <= 150)});
-        rows.push_back({"  resident memory growth (MiB)", "-", format(rss, 1), "-", "-", "-", "<= 24 MiB", verdict(rss <= 24)});
+        rows.push_back({"open 3001 TCP + 3001 UDP relays" + when + " (ms)", "-", format(open, 1), "-", "-", "-", "-", "-",
+                        "<= 150 ms", verdict(open <= 150)});
+        rows.push_back({"  resident memory growth (MiB)", "-", format(rss, 1), "-", "-", "-", "-", "-", "<= 24 MiB",
+                        verdict(rss <= 24)});
         rows.push_back({"  descriptors added / listening", "-", std::to_string(fds) + " / " + std::to_string(listening), "-",
-                        "-", "-", "6002", verdict(listening == 6002)});
-        rows.push_back({"stop() all 6002 relays" + when + " (ms)", "-", format(stop, 1), "-", "-", "-", "<= 100 ms", verdict(stop <= 100)});
+                        "-", "-", "-", "-", "6002", verdict(listening == 6002)});
+        rows.push_back({"stop() all 6002 relays" + when + " (ms)", "-", format(stop, 1), "-", "-", "-", "-", "-", "<= 100 ms",
+                        verdict(stop <= 100)});
     }
     rows.push_back({"scan 16384 refused ports at 96 (s)", "-", format(coldScan, 3) + " cold, " + format(warmScan, 3) + " warm",
-                    "-", "-", "-", "<= 0.25 s", verdict(coldScan <= 0.25)});
+                    "-", "-", "-", "-", "-", "<= 0.25 s", verdict(coldScan <= 0.25)});
 
-    const std::vector<std::size_t> widths = {44, 9, 24, 9, 9, 9, 13, 4};
-    const Row header{"measure", "direct", "orvanta", "socat", "orv/dir", "soc/dir", "goal", "met"};
+    const std::vector<std::size_t> widths = {44, 9, 24, 9, 9, 9, 12, 12, 15, 4};
+    const Row header{"measure", "direct", "orvanta", "socat", "haproxy", "orv/dir", "soc/dir", "hap/dir", "goal", "met"};
     auto print = [&](const Row& row) {
-        const std::string* cells[] = {&row.measure, &row.direct, &row.orvanta, &row.socat,
-                                      &row.ratio,   &row.socatRatio, &row.goal, &row.met};
+        const std::string* cells[] = {&row.measure, &row.direct,     &row.orvanta,      &row.socat, &row.haproxy,
+                                      &row.ratio,   &row.socatRatio, &row.haproxyRatio, &row.goal,  &row.met};
         std::string line;
         for (std::size_t i = 0; i < widths.size(); ++i) {
             std::string cell = *cells[i];

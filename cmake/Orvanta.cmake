@@ -10,6 +10,10 @@ endfunction()
 function(orvanta_core_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # Type_linux.cpp holds what only Linux has, behind the plain interface of Type.h.
+  if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    list(FILTER sources EXCLUDE REGEX "_linux\\.cpp$")
+  endif()
   if(NOT sources)
     # A folder whose types are not written yet.
     add_library(orvanta_${name} INTERFACE)

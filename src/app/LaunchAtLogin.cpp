@@ -1,14 +1,15 @@
 #include "app/LaunchAtLogin.h"
 
+#include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
+#include "platform/SystemError.h"
+#include "platform/Text.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -16,16 +17,6 @@
 
 namespace orvanta {
 namespace {
-
-[[noreturn]] void throwErrno(int error, const std::string& what) {
-    throw std::system_error(error, std::generic_category(), what);
-}
-
-std::filesystem::path homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
-    return {};
-}
 
 // Characters that make the freedesktop Desktop Entry rules require a quoted argument; we quote
 // every path anyway, and inside the quotes only these four need a backslash.
@@ -67,12 +58,8 @@ std::optional<std::string> unescapeStringValue(std::string_view text) {
     return out;
 }
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
+// Blanks around keys and values, and the carriage return of a line ended by CR LF.
+std::string_view trimmedEntryText(std::string_view text) { return trimmed(text, " \t\r"); }
 
 struct Entry {
     std::optional<std::string> exec;
@@ -89,7 +76,7 @@ Entry readEntry(const std::string& text) {
     std::string line;
     bool inMainGroup = false;
     while (std::getline(lines, line)) {
-        const std::string_view view = trimmed(line);
+        const std::string_view view = trimmedEntryText(line);
         if (view.empty() || view.front() == '#') continue;
         if (view.front() == '[') {
             inMainGroup = view == "[Desktop Entry]";
@@ -98,8 +85,8 @@ Entry readEntry(const std::string& text) {
         if (!inMainGroup) continue;
         const auto equals = view.find('=');
         if (equals == std::string_view::npos) continue;
-        const std::string_view key = trimmed(view.substr(0, equals));
-        const std::string_view value = trimmed(view.substr(equals + 1));
+        const std::string_view key = trimmedEntryText(view.substr(0, equals));
+        const std::string_view value = trimmedEntryText(view.substr(equals + 1));
         if (key == "Exec") entry.exec = std::string(value);
         else if (key == "Hidden") entry.hidden = value == "true";
         else if (key == "X-GNOME-Autostart-enabled") entry.switchedOff = value == "false";
@@ -109,19 +96,9 @@ Entry readEntry(const std::string& text) {
 
 }  // namespace
 
-std::filesystem::path LaunchAtLogin::autostartDirectory() {
-    // The XDG base directory rules ignore a relative XDG_CONFIG_HOME.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        return std::filesystem::path(config) / "autostart";
-    return homeDirectory() / ".config" / "autostart";
-}
+std::filesystem::path LaunchAtLogin::autostartDirectory() { return AppPaths::configurationDirectory() / "autostart"; }
 
-std::filesystem::path LaunchAtLogin::currentExecutable() {
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) throw std::system_error(error, "Could not find this program's executable");
-    return path;
-}
+std::filesystem::path LaunchAtLogin::currentExecutable() { return AppPaths::executablePath(); }
 
 // The same desktop-file id as the installed launcher entry, so that the session treats both
 // as one application.

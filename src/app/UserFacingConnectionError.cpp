@@ -1,13 +1,10 @@
 #include "app/UserFacingConnectionError.h"
 
+#include "platform/Graphemes.h"
 #include "platform/UnicodeCase.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-
-#include <memory>
 
 namespace orvanta::UserFacingConnectionError {
 
@@ -48,42 +45,11 @@ icu::UnicodeString trimmed(const icu::UnicodeString& text) {
     return icu::UnicodeString(text, begin, end - begin);
 }
 
-// Offsets of the first `limit` user-perceived characters' end; -1 when the text has no more
-// than `limit` of them.
-int32_t endOfFirstCharacters(const icu::UnicodeString& text, int32_t limit, int32_t* count) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !characters) {  // falls back to code points
-        *count = text.countChar32();
-        return *count > limit ? text.moveIndex32(0, limit) : -1;
-    }
-    characters->setText(text);
-    int32_t seen = 0;
-    int32_t cut = -1;
-    for (int32_t boundary = characters->next(); boundary != icu::BreakIterator::DONE;
-         boundary = characters->next()) {
-        ++seen;
-        if (seen == limit) cut = boundary;
-    }
-    *count = seen;
-    return seen > limit ? cut : -1;
-}
-
 std::string fallback(const std::string& raw) {
-    const icu::UnicodeString text = trimmed(withoutFirstBracketedPart(icu::UnicodeString::fromUTF8(raw)));
-    std::string out;
-    int32_t count = 0;
-    endOfFirstCharacters(text, 160, &count);
-    if (count > 160) {
-        const int32_t cut = endOfFirstCharacters(text, 157, &count);
-        icu::UnicodeString(text, 0, cut).toUTF8String(out);
-        return out + "\u2026";
-    }
-    if (!text.isEmpty()) {
-        text.toUTF8String(out);
-        return out;
-    }
+    std::string text;
+    trimmed(withoutFirstBracketedPart(icu::UnicodeString::fromUTF8(raw))).toUTF8String(text);
+    if (Graphemes::count(text) > 160) return std::string(Graphemes::first(text, 157)) + "\u2026";
+    if (!text.empty()) return text;
     return "Something went wrong while connecting.";
 }
 

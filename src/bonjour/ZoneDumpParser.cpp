@@ -18,10 +18,6 @@ std::string asciiLowercased(std::string text) {
     return text;
 }
 
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // "-2", "-9", "-23" at the very end: the suffix the responder appends after a naming
 // conflict. "-1", "-10" and "-15" are ordinary names.
 const RE2& namingConflictPattern() {
@@ -108,7 +104,7 @@ std::optional<ZoneDumpParser::Line> ZoneDumpParser::parseZoneDumpLine(std::strin
     if (result.tokens.size() < 2) return std::nullopt;
     const std::string suffix = "." + std::string(serviceType);
     const std::string& first = result.tokens[0];
-    if (!endsWith(first, suffix)) return std::nullopt;
+    if (!first.ends_with(suffix)) return std::nullopt;
     result.recordName = first.substr(0, first.size() - suffix.size());
     result.recordType = result.tokens[1];
     return result;
@@ -151,7 +147,7 @@ bool ZoneDumpParser::looksLikeHostname(const std::string& host) {
 bool ZoneDumpParser::hasNamingConflictSuffix(const std::string& host) {
     std::string name = asciiLowercased(host);
     if (!name.empty() && name.back() == '.') name.pop_back();
-    if (endsWith(name, ".local")) name.resize(name.size() - 6);
+    if (name.ends_with(".local")) name.resize(name.size() - 6);
     return RE2::PartialMatch(name, namingConflictPattern());
 }
 
@@ -159,7 +155,7 @@ std::string ZoneDumpParser::stripNamingConflictSuffix(const std::string& host) {
     std::string rest = host;
     const bool hadTrailingDot = !rest.empty() && rest.back() == '.';
     if (hadTrailingDot) rest.pop_back();
-    const bool hadLocal = endsWith(asciiLowercased(rest), ".local");
+    const bool hadLocal = asciiLowercased(rest).ends_with(".local");
     if (hadLocal) rest.resize(rest.size() - 6);
     re2::StringPiece match;
     if (!namingConflictPattern().Match(rest, 0, rest.size(), RE2::UNANCHORED, &match, 1)) return host;

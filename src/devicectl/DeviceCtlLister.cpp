@@ -1,6 +1,7 @@
 #include "devicectl/DeviceCtlLister.h"
 
 #include "devicectl/DeviceCtlListerError.h"
+#include "platform/FileContents.h"
 #include "platform/Subprocess.h"
 #include "platform/UnicodeCase.h"
 #include "platform/Utf8.h"
@@ -11,17 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <system_error>
 
 namespace orvanta {
 namespace {
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
 
 // A random (version 4) UUID in its standard upper-case text form.
 std::string randomUUID() {
@@ -68,17 +63,15 @@ private:
     std::filesystem::path path_;
 };
 
-std::string readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// The tool's output file; a file that cannot be read is output that cannot be decoded.
+std::string readOutputFile(const std::filesystem::path& path) {
+    auto contents = readWholeFile(path);
+    if (!contents) {
         const int error = errno;
         throw DeviceCtlListerError::decodingFailed("cannot read " + path.string() + ": " +
                                                    std::generic_category().message(error ? error : ENOENT));
     }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) throw DeviceCtlListerError::decodingFailed("cannot read " + path.string());
-    return contents.str();
+    return std::move(*contents);
 }
 
 const nlohmann::json* objectMember(const nlohmann::json& object, const char* key) {
@@ -128,7 +121,7 @@ std::vector<DeviceCtlDevice> DeviceCtlLister::listDevices() const {
         if (!Utf8::isValid(standardError)) standardError.clear();
         throw DeviceCtlListerError::processFailed(status, std::move(standardError));
     }
-    return decodeDeviceList(readWholeFile(outputPath));
+    return decodeDeviceList(readOutputFile(outputPath));
 }
 
 std::vector<DeviceCtlDevice> DeviceCtlLister::decodeDeviceList(std::string_view document) {
@@ -214,10 +207,10 @@ std::optional<std::string> DeviceCtlLister::tunnelState(const std::string& resol
 
 std::string DeviceCtlLister::baseName(const std::string& host) {
     std::string base = UnicodeCase::lowercased(host);
-    if (endsWith(base, ".")) base.pop_back();
-    if (endsWith(base, ".coredevice.local")) {
+    if (std::string_view(base).ends_with(".")) base.pop_back();
+    if (std::string_view(base).ends_with(".coredevice.local")) {
         base.resize(base.size() - std::string_view(".coredevice.local").size());
-    } else if (endsWith(base, ".local")) {
+    } else if (std::string_view(base).ends_with(".local")) {
         base.resize(base.size() - std::string_view(".local").size());
     }
     return base;

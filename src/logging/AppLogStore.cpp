@@ -4,8 +4,11 @@
 #include "logging/LenientUtf8.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileContents.h"
 #include "platform/MainQueue.h"
 #include "platform/Subprocess.h"
+#include "platform/SystemError.h"
+#include "platform/Text.h"
 #include "platform/Utf8.h"
 
 #include <fcntl.h>
@@ -30,33 +33,6 @@ namespace {
 
 constexpr const char* mailSubject = "Orvanta Diagnostics";
 constexpr const char* nameStem = "orvanta-diagnostics-";
-
-[[noreturn]] void throwErrno(int error, const std::string& what) {
-    throw std::system_error(error, std::generic_category(), what);
-}
-
-// The whole file; nullopt when it cannot be opened or read.
-std::optional<std::string> readAll(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string contents;
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            contents.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            ok = false;
-            break;
-        }
-    }
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    return contents;
-}
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -83,7 +59,7 @@ void appendToFile(const std::filesystem::path& path, const std::string& line, st
     if (end < 0 || static_cast<std::uintmax_t>(end) <= limit || !closed) return;
 
     // Read leniently: a few bad bytes must not stop the cut and let the file grow forever.
-    const auto contents = readAll(path);
+    const auto contents = readWholeFile(path);
     if (!contents) return;
     const std::string text = LenientUtf8::sanitized(*contents);
     try {
@@ -94,7 +70,7 @@ void appendToFile(const std::filesystem::path& path, const std::string& line, st
 }
 
 std::deque<std::string> reload(const std::filesystem::path& path) {
-    const auto contents = readAll(path);
+    const auto contents = readWholeFile(path);
     if (!contents || contents->empty()) return {};
     const std::string text = LenientUtf8::sanitized(*contents);
     std::deque<std::string> lines;
@@ -151,13 +127,6 @@ std::string percentEncoded(std::string_view text) {
         }
     }
     return encoded;
-}
-
-std::string trimmed(std::string_view text) {
-    constexpr std::string_view space = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
 }
 
 std::tm localParts(std::chrono::system_clock::time_point date) {
@@ -306,7 +275,7 @@ void AppLogStore::zip(const std::string& tool, const std::filesystem::path& file
     if (status == 0 && !process->terminatedBySignal() && process->exitStatusKnown()) return;
 
     const std::string standardError = process->standardError();
-    std::string message = Utf8::isValid(standardError) ? trimmed(standardError) : std::string();
+    std::string message = Utf8::isValid(standardError) ? std::string(trimmed(standardError)) : std::string();
     if (message.empty()) {
         message = process->exitStatusKnown() ? "zip exited with status " + std::to_string(status)
                                              : "zip's exit status could not be read";

@@ -1,11 +1,7 @@
 #include "logging/LenientUtf8.h"
 
+#include "platform/Graphemes.h"
 #include "platform/Utf8.h"
-
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
-
-#include <memory>
 
 namespace orvanta {
 namespace {
@@ -62,22 +58,7 @@ std::string LenientUtf8::sanitized(std::string_view bytes) {
 }
 
 std::string_view LenientUtf8::lastGraphemeClusters(std::string_view text, std::size_t count) {
-    if (text.size() <= count) return text;  // every cluster takes at least one byte
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> clusters(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_FAILURE(status)) {
-        utext_close(utext);
-        return text;
-    }
-    clusters->setText(utext, status);
-    // Offsets of a UTF-8 UText are byte offsets into the text.
-    int32_t boundary = clusters->last();
-    for (std::size_t i = 0; i < count && boundary > 0; ++i) boundary = clusters->previous();
-    utext_close(utext);
-    if (U_FAILURE(status) || boundary <= 0) return text;
-    return text.substr(static_cast<std::size_t>(boundary));
+    return Graphemes::last(text, count);
 }
 
 }  // namespace orvanta

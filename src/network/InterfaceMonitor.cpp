@@ -1,15 +1,11 @@
 #include "network/InterfaceMonitor.h"
 
+#include "platform/AddressChangeSocket.h"
+
 #include <ifaddrs.h>
-#include <linux/netlink.h>
-#include <linux/rtnetlink.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
 
 namespace orvanta {
 
@@ -23,16 +19,7 @@ InterfaceMonitor::~InterfaceMonitor() = default;
 
 void InterfaceMonitor::start() {
     if (routeSocket_) return;
-    const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "netlink route socket");
-    sockaddr_nl local{};
-    local.nl_family = AF_NETLINK;
-    local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw std::system_error(error, std::generic_category(), "bind netlink route socket");
-    }
+    const int fd = AddressChangeSocket::open();
     // Completions of the socket run on queue_ (its executor is the queue's strand).
     routeSocket_.emplace(queue_.executor(), fd);
 
@@ -57,16 +44,7 @@ void InterfaceMonitor::waitForRouteMessages() {
 }
 
 // What the messages say does not matter: any link or address change triggers a fresh look.
-void InterfaceMonitor::drainRouteMessages() {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t received = ::recv(routeSocket_->native_handle(), buffer, sizeof buffer, MSG_DONTWAIT);
-        if (received > 0) continue;
-        // ENOBUFS: the kernel dropped messages under load; the look below covers them.
-        if (received < 0 && (errno == EINTR || errno == ENOBUFS)) continue;
-        return;  // EAGAIN: nothing more for now
-    }
-}
+void InterfaceMonitor::drainRouteMessages() { AddressChangeSocket::drain(routeSocket_->native_handle()); }
 
 void InterfaceMonitor::evaluate() {
     auto address = currentIPv4Address(watchedInterface);

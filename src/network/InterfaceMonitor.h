@@ -12,8 +12,8 @@
 namespace orvanta {
 
 // Watches the Wi-Fi interface's IPv4 address (always `en0`) and reports each change once:
-// link and IPv4 address changes arrive on a netlink route socket read on the monitor's
-// queue, and each batch of them, like the first look right after start(), re-reads the
+// link and IPv4 address changes arrive on the platform's address-change socket, read on
+// the monitor's queue, and each batch of them, like the first look right after start(), re-reads the
 // address. Make it with std::make_shared; there is no stop.
 class InterfaceMonitor : public std::enable_shared_from_this<InterfaceMonitor> {
 public:

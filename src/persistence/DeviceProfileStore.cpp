@@ -1,6 +1,7 @@
 #include "persistence/DeviceProfileStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileContents.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,29 +20,6 @@ namespace orvanta {
 namespace {
 
 std::string errnoText(int error) { return std::generic_category().message(error); }
-
-// The whole file; nullopt with errno set when it cannot be read.
-std::optional<std::string> readAll(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string contents;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            contents.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return contents;
-}
 
 
 std::string localStamp(std::chrono::system_clock::time_point time) {
@@ -102,7 +80,7 @@ std::vector<DeviceProfile> DeviceProfileStore::readFile(std::vector<std::string>
         return std::vector<DeviceProfile>{};
     };
 
-    const auto contents = readAll(fileURL_);
+    const auto contents = readWholeFile(fileURL_);
     if (!contents) {
         if (errno == ENOENT) {
             holdsUnreadableFile_ = false;

@@ -6,24 +6,11 @@
 #include <cstdlib>
 
 namespace orvanta {
-namespace {
 
-std::filesystem::path homeDirectory() {
+std::optional<std::filesystem::path> AppPaths::homeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
-    return std::filesystem::temp_directory_path();
-}
-
-}  // namespace
-
-std::filesystem::path AppPaths::applicationSupportDirectory() {
-#ifdef __APPLE__
-    return homeDirectory() / "Library" / "Application Support";
-#else
-    // The XDG rule: only an absolute $XDG_DATA_HOME counts.
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return data;
-    return homeDirectory() / ".local" / "share";
-#endif
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir) return entry->pw_dir;
+    return std::nullopt;
 }
 
 std::filesystem::path AppPaths::applicationDirectory() { return applicationSupportDirectory() / "Orvanta"; }

@@ -1,10 +1,12 @@
 #include "platform/Subprocess.h"
 
+#include "platform/ProcessDescriptor.h"
+#include "platform/SystemError.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,19 +42,6 @@ struct Subprocess::State {
 };
 
 namespace {
-
-[[noreturn]] void throwErrno(int error, const std::string& what) {
-    throw std::system_error(error, std::generic_category(), what);
-}
-
-int openPidfd(pid_t pid) {
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    return -1;
-#endif
-}
 
 struct Pipe {
     int read = -1;
@@ -257,7 +246,7 @@ std::unique_ptr<Subprocess> Subprocess::launch(const std::string& executable, co
 
     auto state = std::make_shared<State>();
     state->pid = pid;
-    state->pidfd = openPidfd(pid);
+    state->pidfd = ProcessDescriptor::open(pid);
     state->onOutput = options.onOutput;
     state->options = std::move(options);
     std::thread(monitor, state, out.read, err.read).detach();
@@ -278,12 +267,10 @@ bool Subprocess::isRunning() const {
 void Subprocess::terminate() {
     std::lock_guard lock(state_->mutex);
     if (state_->exited) return;
-#ifdef SYS_pidfd_send_signal
     if (state_->pidfd >= 0) {
-        ::syscall(SYS_pidfd_send_signal, state_->pidfd, SIGTERM, nullptr, 0);
+        ProcessDescriptor::signal(state_->pidfd, SIGTERM);
         return;
     }
-#endif
     // Without pidfds: the monitor reaps shortly before it records the exit, a window in
     // which the identifier could in theory be reused; pidfds close it where they exist.
     ::kill(state_->pid, SIGTERM);

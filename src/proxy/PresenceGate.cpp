@@ -2,14 +2,6 @@
 
 namespace orvanta {
 
-namespace {
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-}  // namespace
-
 PresenceGate::Outcome PresenceGate::run(const std::string& bonjourHost, const Probes& probes) {
     // One counter for every kind of answer: answers that change between attempts are
     // judged against how many attempts were already made.
@@ -29,7 +21,7 @@ PresenceGate::Outcome PresenceGate::run(const std::string& bonjourHost, const Pr
         }
         if (!again) {
             // A tunnel that keeps connecting is taken as a phone that is reachable only remotely.
-            return {endsWith(detail, "tunnelState=connecting"), detail};
+            return {detail.ends_with("tunnelState=connecting"), detail};
         }
         ++attempts;
         probes.sleep(attemptInterval);

@@ -59,9 +59,14 @@ ProxyBridge::ProxyBridge(DeviceProfile profile, LocalIPFunction localIP, ToolPat
     }
 }
 
-ProxyBridge::~ProxyBridge() {
-    for (const auto& relay : relays_) relay->stop();
-    for (const auto& relay : udpRelays_) relay->stop();
+ProxyBridge::~ProxyBridge() { relaySet_.closeAll(); }
+
+void ProxyBridge::postIfCurrent(const std::weak_ptr<ProxyBridge>& bridge, std::uint64_t generation,
+                                std::function<void(ProxyBridge&)> step) {
+    MainQueue::post([bridge, generation, step = std::move(step)] {
+        const auto self = bridge.lock();
+        if (self && self->generations_->generation == generation) step(*self);
+    });
 }
 
 // MARK: - Start sequence
@@ -146,11 +151,8 @@ void ProxyBridge::scanAndStart(const StartContext& context) {
         const std::uint16_t port = *report.remotePairingPort;
         context.log("new port found \u2192 " + std::to_string(port) + " (profile updated)");
         // Posted before finishStart, so the owner saves the port before the relays open.
-        MainQueue::post([bridge = context.bridge, generation = context.generation, port] {
-            const auto self = bridge.lock();
-            if (self && self->generations_->generation == generation && self->onDiscoveredPort) {
-                self->onDiscoveredPort(port);
-            }
+        postIfCurrent(context.bridge, context.generation, [port](ProxyBridge& self) {
+            if (self.onDiscoveredPort) self.onDiscoveredPort(port);
         });
         finishStart(context.bridge, context.generation, context.localIP, port);
         return;
@@ -161,17 +163,13 @@ void ProxyBridge::scanAndStart(const StartContext& context) {
 }
 
 void ProxyBridge::finish(const std::weak_ptr<ProxyBridge>& bridge, std::uint64_t generation, ProxyBridgeState state) {
-    MainQueue::post([bridge, generation, state = std::move(state)] {
-        const auto self = bridge.lock();
-        if (self && self->generations_->generation == generation) self->setState(state);
-    });
+    postIfCurrent(bridge, generation, [state = std::move(state)](ProxyBridge& self) { self.setState(state); });
 }
 
 void ProxyBridge::finishStart(const std::weak_ptr<ProxyBridge>& bridge, std::uint64_t generation,
                               std::string localIP, std::uint16_t devicePort) {
-    MainQueue::post([bridge, generation, localIP = std::move(localIP), devicePort] {
-        const auto self = bridge.lock();
-        if (self && self->generations_->generation == generation) self->performStart(localIP, devicePort);
+    postIfCurrent(bridge, generation, [localIP = std::move(localIP), devicePort](ProxyBridge& self) {
+        self.performStart(localIP, devicePort);
     });
 }
 
@@ -212,11 +210,7 @@ void ProxyBridge::discoverDevicePort(std::function<void(const RemotePairingScanR
 void ProxyBridge::stop() {
     ++generations_->generation;
     ++generations_->scanGeneration;
-    for (const auto& relay : relays_) relay->stop();
-    for (const auto& relay : udpRelays_) relay->stop();
-    relays_.clear();
-    udpRelays_.clear();
-    coveredPorts_.clear();
+    relaySet_.closeAll();
     tunnelPortWatcher_->onPort = std::function<void(std::uint16_t)>{};
     tunnelPortWatcher_->stop();
     dnsProxy_->stop();  // waits for dns-sd to exit
@@ -285,12 +279,11 @@ void ProxyBridge::performStart(const std::string& localIP, std::uint16_t deviceP
     const std::uint64_t generation = generations_->generation;
     const DeviceProfile& profile = profile_;
 
-    std::vector<std::shared_ptr<TCPRelay>> tcpRelays;
-    std::vector<std::shared_ptr<UDPRelay>> udpRelays;
-    std::set<std::uint16_t> covered{devicePort};
+    RelaySet relays(relayFailureHandler(generation));
+    PairingRelays pairing;
     try {
         const std::weak_ptr<ProxyBridge> weak = weak_from_this();
-        PairingRelays pairing = bindPairingRelays(
+        pairing = bindPairingRelays(
             localIP, profile.providerIP, devicePort, pairingBindAttempts, profile.displayName, onLog,
             [weak, generation](std::uint16_t port, const std::string& transport, const std::error_code& error) {
                 MainQueue::post([weak, generation, port, transport, error] {
@@ -299,48 +292,19 @@ void ProxyBridge::performStart(const std::string& localIP, std::uint16_t deviceP
                     }
                 });
             });
-        tcpRelays.push_back(pairing.tcp);
-        udpRelays.push_back(pairing.udp);
+        relays.addControlChannel(pairing.tcp, pairing.udp, devicePort);
 
         dnsProxy_->registerProxyRecord(profile.bonjourName, profile.serviceType, "local", pairing.localPort,
                                        profile.bonjourHost, localIP, "en0", profile.txtRecord);
 
-        auto rangeFailure = [weak, generation, name = profile.displayName, log = onLog](std::uint16_t port,
-                                                                                       const char* transport) {
-            return [weak, generation, name, log, port, transport](const std::error_code& error) {
-                if (weak.expired()) return;
-                if (log) {
-                    log(name + ": tunnel-range " + transport + " relay on port " + std::to_string(port) +
-                        " failed: " + error.message());
-                }
-                MainQueue::post([weak, generation, port] {
-                    const auto self = weak.lock();
-                    if (self && self->generations_->generation == generation) self->coveredPorts_.erase(port);
-                });
-            };
-        };
-        for (std::uint32_t p = profile.tunnelPortRangeStart; p <= profile.tunnelPortRangeEnd; ++p) {
-            const auto port = static_cast<std::uint16_t>(p);
-            // Port 0 is no device port: a listener there would take any free port.
-            if (port == devicePort || port == 0) continue;
-            auto tcp = std::make_shared<TCPRelay>(localIP, port, profile.providerIP, port);
-            tcp->onError = rangeFailure(port, "TCP");
-            tcpRelays.push_back(tcp);
-            tcp->start();
-            auto udp = std::make_shared<UDPRelay>(localIP, port, profile.providerIP, port);
-            udp->onError = rangeFailure(port, "UDP");
-            udpRelays.push_back(udp);
-            udp->start();
-            covered.insert(port);
-        }
+        relays.openRange(localIP, profile.providerIP, profile.tunnelPortRangeStart, profile.tunnelPortRangeEnd,
+                         devicePort);
 
-        relays_ = std::move(tcpRelays);
-        udpRelays_ = std::move(udpRelays);
-        coveredPorts_ = std::move(covered);
+        relaySet_ = std::move(relays);
         std::string line = "port " + std::to_string(devicePort);
         if (pairing.localPort != devicePort) line += " (relayed locally on " + std::to_string(pairing.localPort) + ")";
-        log(line + " verified, " + std::to_string(relays_.size()) + " TCP + " + std::to_string(udpRelays_.size()) +
-            " UDP relay open");
+        log(line + " verified, " + std::to_string(relaySet_.tcpRelays().size()) + " TCP + " +
+            std::to_string(relaySet_.udpRelays().size()) + " UDP relay open");
         setState(ProxyBridgeState::active());
 
         tunnelPortWatcher_->onPort = [weak, generation, localIP](std::uint16_t port) {
@@ -350,10 +314,35 @@ void ProxyBridge::performStart(const std::string& localIP, std::uint16_t deviceP
         };
         tunnelPortWatcher_->start();
     } catch (const std::exception& error) {
-        for (const auto& relay : tcpRelays) relay->stop();
-        for (const auto& relay : udpRelays) relay->stop();
+        relays.closeAll();  // the control channel and the range opened so far
         setState(ProxyBridgeState::error(plainDescription(error)));
     }
+}
+
+RelaySet::FailureHandler ProxyBridge::relayFailureHandler(std::uint64_t generation) {
+    return [weak = weak_from_this(), generation, name = profile_.displayName,
+            log = onLog](const RelaySet::Failure& failure) {
+        if (weak.expired()) return;
+        const std::string port = std::to_string(failure.port);
+        const std::string transport = failure.transport;
+        if (failure.role == RelaySet::Role::tunnelRange) {
+            if (log) log(name + ": tunnel-range " + transport + " relay on port " + port + " failed: " + failure.error.message());
+            // Uncovered, a later report of the port from the watcher opens new relays for it.
+            postIfCurrent(weak, generation, [port = failure.port](ProxyBridge& self) { self.relaySet_.uncover(port); });
+            return;
+        }
+        // A discovered port's relay whose open failed was never added: the port stays
+        // uncovered, so a later report tries again. One that fails later is only logged.
+        MainQueue::post([weak, generation, failure, port, transport] {
+            const auto self = weak.lock();
+            if (!self) return;
+            if (self->generations_->generation == generation && !self->relaySet_.holds(failure.pairID)) {
+                self->log("failed to open relay for discovered tunnel port " + port + ": " + failure.error.message());
+            } else {
+                self->log("discovered-port " + transport + " relay on " + port + " failed: " + failure.error.message());
+            }
+        });
+    };
 }
 
 void ProxyBridge::handleCriticalRelayFailure(std::uint16_t port, const std::string& transport,
@@ -368,56 +357,26 @@ void ProxyBridge::handleCriticalRelayFailure(std::uint16_t port, const std::stri
 void ProxyBridge::handleDiscoveredTunnelPort(std::uint16_t port, std::uint64_t generation,
                                              const std::string& localIP) {
     if (generations_->generation != generation || state_ != ProxyBridgeState::active() || port == 0 ||
-        coveredPorts_.contains(port)) {
+        relaySet_.coveredPorts().contains(port)) {
         return;
     }
     const std::string portText = std::to_string(port);
-    // A listener's open fails inside start(), which then reports the error on the relay's
-    // queue; the report reaches the main queue after this call, when `opened` tells a failed
-    // open (the port stays uncovered, so a later report tries again) from a later failure.
-    const auto opened = std::make_shared<bool>(false);
-    auto failureHandler = [weak = weak_from_this(), opened, portText](const char* transport) {
-        return [weak, opened, portText, transport](const std::error_code& error) {
-            MainQueue::post([weak, opened, portText, transport, error] {
-                const auto self = weak.lock();
-                if (!self) return;
-                if (*opened) {
-                    self->log(std::string("discovered-port ") + transport + " relay on " + portText +
-                              " failed: " + error.message());
-                } else {
-                    self->log("failed to open relay for discovered tunnel port " + portText + ": " + error.message());
-                }
-            });
-        };
-    };
     // An uncovered port may be a range port whose TCP or UDP relay failed while the other
     // still holds the port: that pair steps aside (stopped, it stays listed) for the new one.
-    // The control channel, first in each list, is never on an uncovered port's behalf.
-    for (std::size_t i = 1; i < relays_.size(); ++i)
-        if (relays_[i]->localPort() == port) relays_[i]->stop();
-    for (std::size_t i = 1; i < udpRelays_.size(); ++i)
-        if (udpRelays_[i]->localPort() == port) udpRelays_[i]->stop();
-
-    std::shared_ptr<TCPRelay> tcp;
+    relaySet_.stopPairsOn(port);
     try {
-        tcp = std::make_shared<TCPRelay>(localIP, port, profile_.providerIP, port);
-        tcp->onError = failureHandler("TCP");
-        tcp->start();
-        if (!tcp->isListening()) return;  // its error follows; dropping it is safe
-        auto udp = std::make_shared<UDPRelay>(localIP, port, profile_.providerIP, port);
-        udp->onError = failureHandler("UDP");
-        udp->start();
-        if (!udp->isListening()) {
-            tcp->stop();
+        // A listener's open fails inside start(), which reports the error on the relay's
+        // queue; that report then finds the pair not held, and logs the failed open.
+        RelaySet::Pair pair = relaySet_.open(RelaySet::Role::discovered, localIP, port, profile_.providerIP);
+        if (!pair.tcp->isListening() || !pair.udp->isListening()) {
+            // The one that failed holds nothing and is not stopped, so its report still comes.
+            if (pair.tcp->isListening()) pair.tcp->stop();
+            if (pair.udp->isListening()) pair.udp->stop();
             return;
         }
-        *opened = true;
-        relays_.push_back(std::move(tcp));
-        udpRelays_.push_back(std::move(udp));
-        coveredPorts_.insert(port);
+        relaySet_.add(std::move(pair));
         log("live tunnel port " + portText + " discovered, relay open");
     } catch (const std::exception& error) {
-        if (tcp) tcp->stop();
         log("failed to open relay for discovered tunnel port " + portText + ": " + plainDescription(error));
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/ToolPaths.h"
 #include "proxy/ProxyBridgeProbes.h"
 #include "proxy/ProxyBridgeState.h"
+#include "proxy/RelaySet.h"
 
 #include <atomic>
 #include <cstdint>
@@ -70,9 +71,9 @@ public:
 
     const ProxyBridgeState& state() const noexcept { return state_; }
     const DeviceProfile& profile() const noexcept { return profile_; }
-    const std::vector<std::shared_ptr<TCPRelay>>& relays() const noexcept { return relays_; }
-    const std::vector<std::shared_ptr<UDPRelay>>& udpRelays() const noexcept { return udpRelays_; }
-    const std::set<std::uint16_t>& coveredPorts() const noexcept { return coveredPorts_; }
+    const std::vector<std::shared_ptr<TCPRelay>>& relays() const noexcept { return relaySet_.tcpRelays(); }
+    const std::vector<std::shared_ptr<UDPRelay>>& udpRelays() const noexcept { return relaySet_.udpRelays(); }
+    const std::set<std::uint16_t>& coveredPorts() const noexcept { return relaySet_.coveredPorts(); }
 
     // Set once, right after construction.
     std::function<void(const ProxyBridgeState&)> onStateChanged;  // main queue
@@ -125,6 +126,11 @@ private:
         void log(const std::string& line) const;
     };
 
+    // Runs `step` on the main queue if the bridge still exists and no stop() came since
+    // `generation` was read.
+    static void postIfCurrent(const std::weak_ptr<ProxyBridge>& bridge, std::uint64_t generation,
+                              std::function<void(ProxyBridge&)> step);
+
     static void runStartStage(const StartContext& context);
     static void scanAndStart(const StartContext& context);
     static void finish(const std::weak_ptr<ProxyBridge>& bridge, std::uint64_t generation, ProxyBridgeState state);
@@ -135,15 +141,16 @@ private:
     void handleCriticalRelayFailure(std::uint16_t port, const std::string& transport, const std::error_code& error,
                                     std::uint64_t generation);
     void handleDiscoveredTunnelPort(std::uint16_t port, std::uint64_t generation, const std::string& localIP);
+    // A relay set's failure handler for the start of `generation`: logs from the relay's
+    // queue and hops to the main queue for what changes.
+    RelaySet::FailureHandler relayFailureHandler(std::uint64_t generation);
     void setState(ProxyBridgeState state);
     void log(const std::string& line) const;
 
     std::unique_ptr<DNSServiceProxy> dnsProxy_;
     std::shared_ptr<DeviceCtlLister> deviceCtlLister_;
     std::shared_ptr<TunnelPortWatcher> tunnelPortWatcher_;
-    std::vector<std::shared_ptr<TCPRelay>> relays_;
-    std::vector<std::shared_ptr<UDPRelay>> udpRelays_;
-    std::set<std::uint16_t> coveredPorts_;
+    RelaySet relaySet_;
     ProxyBridgeState state_ = ProxyBridgeState::idle();
     const DeviceProfile profile_;
     const LocalIPFunction localIP_;

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 
 namespace orvanta {
@@ -36,15 +37,9 @@ bool hasFailed(int fd) {
     return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
 }
 
-// Drops what a socket has received and nobody read: Linux answers the close of a socket
-// with unread bytes by a reset, which throws away what it has not yet sent.
-void discardUnread(int fd) {
-    auto& buffer = scratch();
-    // Bounded, so that a peer that keeps sending cannot hold the thread here.
-    for (int i = 0; i < 256; ++i) {
-        if (::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT) <= 0) return;
-    }
-}
+// How long an ended pair's sockets wait for their peers to close after their own end of
+// stream went out.
+constexpr std::chrono::seconds lingerTime{5};
 
 }  // namespace
 
@@ -61,6 +56,7 @@ struct TCPRelayPair::Direction {
     bool writing = false;   // waiting for `to` to take more
     bool watching = false;  // waiting for an error of `from` while it is not read
     bool ended = false;     // `from` gave end of stream
+    bool bulk = false;      // moving a stream: through a pipe
 
     bool inFlight() const { return (pipe && pipe->held() > 0) || leftoverAt < leftover.size(); }
 };
@@ -141,12 +137,14 @@ void TCPRelayPair::pump(Direction& d) {
             // Read only so that the final close finds no unread bytes, and dropped.
             moved = ::recv(from, scratch().data(), scratch().size(), 0);
         } else {
-            if (!d.pipe) d.pipe = SplicePipe::take();
-            if (d.pipe) {
+            if (d.bulk && !d.pipe) d.pipe = SplicePipe::take();
+            if (d.bulk && d.pipe) {
                 moved = d.pipe->fill(from);
+                // Small amounts cost fewer calls through the buffer than through a pipe.
+                if (moved >= 0 && moved < static_cast<long>(scratch().size())) d.bulk = false;
             } else {
-                // No pipe to be had (out of descriptors): through the thread's buffer, sent
-                // at once, and only what the socket did not take is kept.
+                // Through the thread's buffer, sent at once; only what the socket did not
+                // take is kept. A full buffer means a stream: the next reads go through a pipe.
                 auto& buffer = scratch();
                 moved = ::recv(from, buffer.data(), buffer.size(), 0);
                 if (moved > 0) {
@@ -157,8 +155,18 @@ void TCPRelayPair::pump(Direction& d) {
                         return;
                     }
                     const std::size_t taken = sent > 0 ? static_cast<std::size_t>(sent) : 0;
-                    d.leftover.assign(buffer.data() + taken, buffer.data() + moved);
-                    d.leftoverAt = 0;
+                    if (taken < static_cast<std::size_t>(moved)) {
+                        d.leftover.assign(buffer.data() + taken, buffer.data() + moved);
+                        d.leftoverAt = 0;
+                    }
+                    if (moved == static_cast<long>(buffer.size())) {
+                        d.bulk = true;
+                    } else if (!d.inFlight()) {
+                        // A short read took all there was: any later bytes wake the wait.
+                        if (d.pipe) SplicePipe::giveBack(std::move(d.pipe));
+                        awaitReadable(d);
+                        return;
+                    }
                 }
             }
         }
@@ -254,22 +262,69 @@ void TCPRelayPair::watchForFailure(Direction& d) {
     });
 }
 
+// Both directions have written what they received: the pair ends. Each socket then says
+// goodbye as the kernel would if Linux did not answer the close of a socket with unread
+// bytes by a reset, which throws away what it has not yet sent: its end of stream goes out
+// after the bytes still queued, and what the peer sends meanwhile is read and dropped until
+// the peer closes too, or for lingerTime at most.
 void TCPRelayPair::finishIfDrained() {
     if (closed_ || up_->inFlight() || down_->inFlight()) return;
-    discardUnread(inbound_.native_handle());
-    if (isConnected_) discardUnread(outbound_.native_handle());
-    closeNow();
+    closed_ = true;
+    for (Direction* d : {up_.get(), down_.get()}) {
+        if (d->pipe) SplicePipe::giveBack(std::move(d->pipe));
+        d->leftover = {};
+    }
+    std::error_code ignored;
+    resolver_.cancel();
+    inbound_.shutdown(tcp::socket::shutdown_send, ignored);
+    lingerOn(inbound_);
+    if (isConnected_) {
+        outbound_.shutdown(tcp::socket::shutdown_send, ignored);
+        lingerOn(outbound_);
+    } else {
+        outbound_.close(ignored);
+    }
+    lingerTimer_ = std::make_unique<asio::steady_timer>(inbound_.get_executor(), lingerTime);
+    lingerTimer_->async_wait([self = shared_from_this()](std::error_code error) {
+        if (error) return;
+        std::lock_guard guard(self->mutex_);
+        self->closeSockets();
+    });
+    if (onClosed_) onClosed_(this);
+}
+
+void TCPRelayPair::lingerOn(tcp::socket& socket) {
+    const bool inbound = &socket == &inbound_;
+    socket.async_wait(tcp::socket::wait_read, [self = shared_from_this(), inbound](std::error_code error) {
+        std::lock_guard guard(self->mutex_);
+        tcp::socket& socket = inbound ? self->inbound_ : self->outbound_;
+        if (error || !socket.is_open()) return;
+        auto& buffer = scratch();
+        for (;;) {
+            const long n = ::recv(socket.native_handle(), buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (n > 0) continue;
+            if (n < 0 && wouldBlock(errno)) {
+                self->lingerOn(socket);
+                return;
+            }
+            break;  // the peer closed too, or failed
+        }
+        std::error_code ignored;
+        socket.close(ignored);
+        if (!self->inbound_.is_open() && !self->outbound_.is_open() && self->lingerTimer_) self->lingerTimer_->cancel();
+    });
 }
 
 void TCPRelayPair::closeNow() {
     if (closed_) return;
+    closed_ = true;
     closeSockets();
     if (onClosed_) onClosed_(this);
 }
 
 void TCPRelayPair::close() {
     std::lock_guard guard(mutex_);
-    if (closed_) return;
+    closed_ = true;
     // Off the pair's thread: its pipes are not for this thread's spares.
     up_->pipe.reset();
     down_->pipe.reset();
@@ -277,11 +332,11 @@ void TCPRelayPair::close() {
 }
 
 void TCPRelayPair::closeSockets() {
-    closed_ = true;
     std::error_code ignored;
     inbound_.close(ignored);
     outbound_.close(ignored);
     resolver_.cancel();
+    if (lingerTimer_) lingerTimer_->cancel();
     // A pipe that still holds bytes is closed with them; an empty one is kept for reuse
     // when this is its own thread.
     for (Direction* d : {up_.get(), down_.get()}) {

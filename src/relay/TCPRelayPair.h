@@ -1,6 +1,7 @@
 #pragma once
 
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +22,8 @@ class SplicePipe;
 // one, through the thread's scratch buffer) and sends it at once; what the other side does
 // not take stays in flight, and the direction reads no more until it has gone. In flight is
 // at most one pipe's worth, the direction's bound; idle, a pair holds no buffer at all.
-// The end of either direction closes both (no half-close), once what was received has
-// been written; an error of either socket, a paused one included, closes both at once.
+// The end of either direction ends both (no half-close), once what was received has been
+// written; an error of either socket, a paused one included, closes both at once.
 class TCPRelayPair : public std::enable_shared_from_this<TCPRelayPair> {
 public:
     // Told once, on the pair's thread, when the pair has closed by itself.
@@ -50,6 +51,7 @@ private:
     void awaitWritable(Direction& d);
     void watchForFailure(Direction& d);
     void finishIfDrained();
+    void lingerOn(asio::ip::tcp::socket& socket);
     void closeNow();
     void closeSockets();
     bool relayGone() const { return relay_.expired(); }
@@ -61,11 +63,12 @@ private:
     asio::ip::tcp::resolver resolver_;
     std::unique_ptr<Direction> up_;    // inbound to outbound
     std::unique_ptr<Direction> down_;  // outbound to inbound
+    std::unique_ptr<asio::steady_timer> lingerTimer_;  // once the pair has ended
     std::weak_ptr<RelayListener> relay_;
     ClosedHandler onClosed_;
     bool isConnected_ = false;
     bool closing_ = false;  // a direction has ended: what arrives now is dropped
-    bool closed_ = false;
+    bool closed_ = false;   // ended: the handlers of the pumps do nothing more
 };
 
 }  // namespace orvanta

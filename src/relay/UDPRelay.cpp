@@ -239,6 +239,11 @@ std::error_code UDPRelay::openListener(const asio::ip::address& address) {
     auto listener = std::make_shared<udp::socket>(queue().executor());
     std::error_code error;
     listener->open(endpoint.protocol(), error);
+#if !defined(__linux__)
+    // Where address reuse keeps a second UDP bind of a busy port failing, allow it as for TCP.
+    // On Linux it would let two sockets share the port and hide that it is taken.
+    if (!error) listener->set_option(udp::socket::reuse_address(true), error);
+#endif
     if (!error) setLargeReceiveBuffer(listener->native_handle());
     if (!error) listener->bind(endpoint, error);
     if (!error) listener->non_blocking(true, error);

@@ -501,6 +501,11 @@ unsigned acceptQueueLength(int listener) {
 // so nothing else of this one runs short (a sanitizer needs descriptors of its own).
 TEST_F(TCPRelayNetTest, RunningOutOfDescriptorsPausesAcceptingAndGoesOn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // UBSan's vptr check needs descriptors of its own and, with none left, reports objects
+    // it cannot inspect as of the wrong type: in the child, its reports do not end the run.
+    const char* saved = std::getenv("UBSAN_OPTIONS");
+    const std::string savedOptions = saved ? saved : "";
+    ::setenv("UBSAN_OPTIONS", (savedOptions + (saved ? ":" : "") + "halt_on_error=0").c_str(), 1);
     EXPECT_EXIT(
         {
             const auto server = listenOn(remotePort);
@@ -542,6 +547,8 @@ TEST_F(TCPRelayNetTest, RunningOutOfDescriptorsPausesAcceptingAndGoesOn) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+    if (saved) ::setenv("UBSAN_OPTIONS", savedOptions.c_str(), 1);
+    else ::unsetenv("UBSAN_OPTIONS");
 }
 
 // A failure of the listening socket itself is the listener's failure: it goes to onError.

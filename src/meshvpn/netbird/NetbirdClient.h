@@ -17,9 +17,7 @@ public:
     static inline const std::vector<std::string> commonBinaryPaths{
         "/opt/homebrew/bin/netbird",
         "/usr/local/bin/netbird",
-#ifdef __linux__
-        "/usr/bin/netbird",
-#endif
+        "/usr/bin/netbird",  // where the Linux package installs it
     };
     static constexpr std::string_view fallbackBinaryPath = "/usr/local/bin/netbird";
     static ToolLocation::Defaults defaultLocations();

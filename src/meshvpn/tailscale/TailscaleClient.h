@@ -18,9 +18,7 @@ public:
         "/opt/homebrew/bin/tailscale",
         "/usr/local/bin/tailscale",
         "/Applications/Tailscale.app/Contents/MacOS/Tailscale",
-#ifdef __linux__
-        "/usr/bin/tailscale",
-#endif
+        "/usr/bin/tailscale",  // where the Linux package installs it
     };
     static constexpr std::string_view fallbackBinaryPath = "/usr/local/bin/tailscale";
     static ToolLocation::Defaults defaultLocations();

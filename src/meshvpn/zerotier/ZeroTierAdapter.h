@@ -22,9 +22,7 @@ public:
     static inline const std::vector<std::string> commonBinaryPaths{
         "/usr/local/bin/zerotier-cli",
         "/opt/homebrew/bin/zerotier-cli",
-#ifdef __linux__
-        "/usr/sbin/zerotier-cli",
-#endif
+        "/usr/sbin/zerotier-cli",  // where the Linux package installs it
     };
     static constexpr std::string_view fallbackBinaryPath = "/usr/local/bin/zerotier-cli";
     static ToolLocation::Defaults defaultLocations();

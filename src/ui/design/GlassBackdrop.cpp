@@ -36,15 +36,29 @@ QImage GlassBackdrop::render(QSize size, const QPalette& palette, qreal scale) {
     const float glowB[3] = {float(purple.redF()), float(purple.greenF()), float(purple.blueF())};
     const int width = size.width();
     const int height = size.height();
+    const float radiusA = float(accentRadius * scale);
+    const float radiusB = float(purpleRadius * scale);
+    const QRgb plain = qRgb(fill.red(), fill.green(), fill.blue());
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const float dyA = float(y);
+        const float dyB = float(height - y);
         for (int x = 0; x < width; ++x) {
             // Two radial gradients, linear in the radius, over the fill: the accent from the
-            // top-left corner, purple from the bottom-right.
-            const float a = float(accentOpacity) *
-                            std::max(0.0f, 1.0f - std::hypot(float(x), float(y)) / float(accentRadius * scale));
-            const float b = float(purpleOpacity) *
-                            std::max(0.0f, 1.0f - std::hypot(float(width - x), float(height - y)) / float(purpleRadius * scale));
+            // top-left corner, purple from the bottom-right. Most of a large window lies
+            // beyond both and is the plain fill.
+            const float dxA = float(x);
+            const float dxB = float(width - x);
+            const float squareA = dxA * dxA + dyA * dyA;
+            const float squareB = dxB * dxB + dyB * dyB;
+            const bool inA = squareA < radiusA * radiusA;
+            const bool inB = squareB < radiusB * radiusB;
+            if (!inA && !inB) {
+                line[x] = plain;
+                continue;
+            }
+            const float a = inA ? float(accentOpacity) * (1.0f - std::sqrt(squareA) / radiusA) : 0.0f;
+            const float b = inB ? float(purpleOpacity) * (1.0f - std::sqrt(squareB) / radiusB) : 0.0f;
             const float dither = bayer[y & 3][x & 3] - 0.5f;
             int channel[3];
             for (int c = 0; c < 3; ++c) {

@@ -13,6 +13,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace orvanta::ui {
 
 namespace {

@@ -39,6 +39,7 @@ void DeviceSidebarRow::setProfile(const DeviceProfile& profile, const BridgeStat
     icon_->setStatus(status);
     name_->setText(QString::fromStdString(profile.displayName));
     statusLabel_->setText(StatusPresentation::of(status).text);
+    setAccessibleName(name_->text() + QStringLiteral(", ") + statusLabel_->text());
     setToolTip(status.isRunning() ? QStringLiteral("Stop the bridge before editing this device.") : QString());
 }
 

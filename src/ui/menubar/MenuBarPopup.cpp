@@ -1,8 +1,11 @@
 #include "ui/menubar/MenuBarPopup.h"
 
+#include "ui/design/Colors.h"
+
 #include <QBoxLayout>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 
 #include <algorithm>
@@ -25,7 +28,8 @@ MenuBarPopup::MenuBarPopup(AppCoordinatorInterface& coordinator, UpdateModel& up
     setObjectName(QStringLiteral("menuBarPopup"));
     setWindowTitle(QStringLiteral("Orvanta"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // A hairline around the content: a frameless window gets no edge of its own.
+    layout->setContentsMargins(1, 1, 1, 1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(view_);
     connect(view_, &MenuBarView::dismissRequested, this, &QWidget::hide);
@@ -62,6 +66,12 @@ void MenuBarPopup::toggle(const QRect& anchor) {
     show();
     raise();
     activateWindow();
+}
+
+void MenuBarPopup::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor text = palette().color(QPalette::WindowText);
+    painter.fillRect(rect(), withOpacity(text, isDarkPalette(palette()) ? 0.28 : 0.22));
 }
 
 void MenuBarPopup::hideEvent(QHideEvent* event) {

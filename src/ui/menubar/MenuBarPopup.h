@@ -27,6 +27,7 @@ public:
     static QPoint placement(const QSize& popup, const QRect& anchor, const QPoint& cursor, const QRect& available);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

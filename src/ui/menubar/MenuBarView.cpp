@@ -140,9 +140,9 @@ DeviceListView* MenuBarView::deviceList() const { return deviceList_.data(); }
 void MenuBarView::showDeviceList() {
     emit dismissRequested();
     if (!deviceList_) {
-        // A dialog of its own: the popup it came from closes as it loses the focus.
+        // A dialog of its own, blocking no window: the popup it came from has closed.
         deviceList_ = new DeviceListView(coordinator_, std::nullopt, nullptr);
-        deviceList_->open();
+        deviceList_->show();
     }
     deviceList_->raise();
     deviceList_->activateWindow();

@@ -18,9 +18,7 @@ namespace orvanta::ui {
 class CoordinatorModel;
 class DeviceListView;
 class EmptyStateView;
-class Label;
 class LogConsole;
-class PlainButton;
 class ProfileRow;
 class StatusBadge;
 class StatusDot;

@@ -14,7 +14,6 @@
 
 class QCheckBox;
 class QLineEdit;
-class QVBoxLayout;
 
 namespace orvanta::ui {
 

@@ -58,7 +58,7 @@ DeviceListView::DeviceListView(AppCoordinatorInterface& coordinator, std::option
     if (parent) setWindowModality(Qt::WindowModal);
     setFixedWidth(460);
     setMinimumHeight(520);
-    resize(460, 680);
+    resize(460, 620);
 
     if (const auto& profile = editingProfile_) {
         selectedServiceID_ = profile->bonjourHost;

@@ -16,7 +16,6 @@ class QLineEdit;
 
 namespace orvanta::ui {
 
-class ActivityIndicator;
 class CoordinatorModel;
 class DiscoveryListView;
 class Label;
@@ -29,10 +28,10 @@ class ProviderTileButton;
 // hands the profile to the coordinator and closes the sheet.
 //
 // Built with no profile it adds a device; with one it edits that profile. Given a parent
-// window it is that window's sheet (window-modal); without one it is a top-level dialog.
-// Show it with open(): Escape cancels, Return saves while saving is possible. Each time it
-// comes on screen it starts the coordinator's discovery and asks for the providers' lists.
-// It deletes itself when closed.
+// window it is that window's sheet, shown with open() (window-modal); without one it is a
+// top-level dialog, shown with show(). Escape cancels, Return saves while saving is
+// possible. Each time it comes on screen it starts the coordinator's discovery and asks for
+// the providers' lists. It deletes itself when closed.
 //
 // The sheet keeps only the user's choices; its lists follow the coordinator's published
 // state while it is open, updated in place so that a republish keeps every choice. All on

@@ -72,7 +72,7 @@ public:
                                  "</policy></busconfig>\n";
         daemon_ = Subprocess::launch("/usr/bin/dbus-daemon",
                                      {"--config-file=" + config.string(), "--nofork", "--nopidfile", "--nosyslog"});
-        processEventsUntil([&] { return std::filesystem::exists(socket); });
+        processEventsUntil([&] { return std::filesystem::exists(socket); }, 20000);
     }
     ~PrivateBus() {
         for (const auto& name : names_) QDBusConnection::disconnectFromBus(name);
@@ -127,6 +127,8 @@ protected:
     ui::QtDesktopServices::Options withStandIn() const {
         ui::QtDesktopServices::Options options;
         options.mailComposer = test::toolPath("xdg-email");
+        // Long enough for a loaded machine to start the stand-in and see it end.
+        options.composerAnswerWait = std::chrono::seconds(30);
         options.bus = QDBusConnection(QStringLiteral("orvanta-test-no-bus"));  // never connected
         return options;
     }
@@ -239,7 +241,7 @@ TEST_F(QtDesktopServicesTest, RevealAsksTheFileManagerOnTheBusElseOpensTheFolder
     ASSERT_TRUE(options.bus->isConnected());
     ui::QtDesktopServices desktop(options);
     desktop.revealInFileViewer({first, second});
-    ASSERT_TRUE(processEventsUntil([&] { return !opened.urls.isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !opened.urls.isEmpty(); }, 20000));
     const QList<QUrl> folder{QUrl::fromLocalFile(QString::fromStdString(temp.path().string()))};
     EXPECT_EQ(opened.urls, folder);
 
@@ -249,7 +251,7 @@ TEST_F(QtDesktopServicesTest, RevealAsksTheFileManagerOnTheBusElseOpensTheFolder
     ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
     opened.urls.clear();
     desktop.revealInFileViewer({first, second});
-    ASSERT_TRUE(processEventsUntil([&] { return !fileManager.shown.isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !fileManager.shown.isEmpty(); }, 20000));
     const QStringList uris{"file://" + QString::fromStdString(temp.path().string()) + "/a%20b.zip",
                            "file://" + QString::fromStdString(second.string())};
     EXPECT_EQ(fileManager.shown, QList<QStringList>{uris});

@@ -174,6 +174,8 @@ TEST_F(MenuBarViewTest, AddDeviceOpensOneTopLevelSheetAndTheFooterActsAtOnce) {
     ASSERT_TRUE(view->isShowingDeviceList());
     ui::DeviceListView* sheet = view->deviceList();
     EXPECT_EQ(sheet->parentWidget(), nullptr);
+    EXPECT_EQ(sheet->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->isEditing());
     EXPECT_EQ(coordinator->callsOf("startDiscovery").size(), 1u);
 
@@ -219,7 +221,7 @@ TEST_F(MenuBarViewTest, ThePopupOpensAndClosesOnTheIconAndClosesForAnAction) {
     ui::MenuBarPopup popup(*coordinator, *updates, *desktop, {[this] { ++settingsOpened; }, [] {}});
     popup.toggle(QRect(100, 0, 24, 24));
     EXPECT_TRUE(popup.isVisible());
-    EXPECT_EQ(popup.width(), 360);
+    EXPECT_EQ(popup.view()->width(), 360);
     popup.toggle(QRect(100, 0, 24, 24));
     EXPECT_FALSE(popup.isVisible());
 

@@ -45,7 +45,7 @@ QWidget* gallery(SceneContext&) {
         statuses->contentLayout()->addLayout(row);
     }
     statuses->contentLayout()->addWidget(new StatusBadge(BridgeStatus::error("")));
-    grid->addWidget(statuses, 0, 0);
+    grid->addWidget(statuses, 0, 0, Qt::AlignTop);
 
     auto* facts = new SectionCard(QStringLiteral("Bonjour"), QStringLiteral("wifi"));
     facts->contentLayout()->addWidget(new FactRow(QStringLiteral("Service name"), QStringLiteral("Rilo's iPhone"), true));
@@ -57,7 +57,7 @@ QWidget* gallery(SceneContext&) {
                                  QStringLiteral("Scan port (probe device)"));
     scan->setPadding(8, 5);
     facts->contentLayout()->addWidget(scan, 0, Qt::AlignLeft);
-    grid->addWidget(facts, 0, 1);
+    grid->addWidget(facts, 0, 1, Qt::AlignTop);
 
     auto* controls = new SectionCard(QStringLiteral("Controls"));
     auto* trailing = new QWidget;
@@ -94,7 +94,7 @@ QWidget* gallery(SceneContext&) {
     switches->addWidget(refresh);
     switches->addStretch(1);
     controls->contentLayout()->addLayout(switches);
-    grid->addWidget(controls, 1, 0);
+    grid->addWidget(controls, 1, 0, Qt::AlignTop);
 
     auto* log = new SectionCard(QStringLiteral("Log"));
     auto* console = new LogConsole(120);
@@ -104,7 +104,7 @@ QWidget* gallery(SceneContext&) {
                                       "wraps onto a second row of text.")});
     log->contentLayout()->addWidget(console);
     log->contentLayout()->addWidget(new LogConsole(40));
-    grid->addWidget(log, 1, 1);
+    grid->addWidget(log, 1, 1, Qt::AlignTop);
 
     auto* empty = new EmptyStateView(QStringLiteral("iphone.and.arrow.forward"), QStringLiteral("No device added yet"),
                                      QStringLiteral("Add an iPhone to bridge it over your mesh network."),

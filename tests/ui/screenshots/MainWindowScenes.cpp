@@ -3,9 +3,12 @@
 
 #include "support/SampleProfiles.h"
 #include "ui/MainWindowScene.h"
+#include "ui/mainwindow/DeviceList.h"
 #include "ui/mainwindow/MainWindowView.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 namespace orvanta::screenshots {
 namespace {
@@ -82,6 +85,20 @@ ORVANTA_SCENE("main-devices", QSize(1000, 760), [](SceneContext& context) {
     storeEveryStatus(context);
     context.publish();
     return mainWindow(context, "rilos-iphone.local#tailscale");
+});
+
+ORVANTA_SCENE("main-devices-focused", QSize(900, 600), [](SceneContext& context) {
+    storeEveryStatus(context);
+    context.publish();
+    auto* view = new MainWindowView(context.coordinator, context.updates, context.desktop);
+    view->select("work-phone.local#netbird");
+    QWidget* scene = window(view);
+    // The list has the keyboard once the window is on screen.
+    QTimer::singleShot(50, view, [view] {
+        QApplication::setActiveWindow(view->window());
+        view->deviceList()->setFocus();
+    });
+    return scene;
 });
 
 ORVANTA_SCENE("main-unselected", QSize(900, 600), [](SceneContext& context) {

@@ -3,15 +3,16 @@
 #include "screenshots/Scene.h"
 
 #include "support/SampleProfiles.h"
-#include "ui/menubar/MenuBarView.h"
+#include "ui/menubar/MenuBarPopup.h"
 
 namespace orvanta::screenshots {
 namespace {
 
 using namespace orvanta::ui;
 
-MenuBarView* popup(SceneContext& context) {
-    return new MenuBarView(context.coordinator, context.updates, *context.desktop, {[] {}, [] {}});
+// The popup window as the tray icon opens it, its edge included.
+MenuBarPopup* popup(SceneContext& context) {
+    return new MenuBarPopup(context.coordinator, context.updates, *context.desktop, {[] {}, [] {}});
 }
 
 void threeDevices(SceneContext& context) {
