@@ -132,8 +132,14 @@ void TCPRelay::bridge(tcp::socket inbound) {
             if (!self) return;
             std::lock_guard guard(self->mutex_);
             if (generation != self->generation_) return;
-            std::erase_if(self->connections_,
-                          [pair](const std::shared_ptr<TCPRelayPair>& entry) { return entry.get() == pair; });
+            const auto found =
+                std::find_if(self->connections_.begin(), self->connections_.end(),
+                             [pair](const std::shared_ptr<TCPRelayPair>& entry) { return entry.get() == pair; });
+            if (found == self->connections_.end()) return;
+            // An ended pair may still be saying goodbye on its sockets; stop() ends that too.
+            std::erase_if(self->ended_, [](const std::weak_ptr<TCPRelayPair>& entry) { return entry.expired(); });
+            self->ended_.push_back(*found);
+            self->connections_.erase(found);
         });
     };
     auto pair = std::make_shared<TCPRelayPair>(std::move(inbound), weak_from_this(), std::move(onClosed));
@@ -151,6 +157,11 @@ void TCPRelay::closeAll() {
     const auto pairs = std::move(connections_);
     connections_.clear();
     for (const auto& pair : pairs) pair->close();
+    const auto ended = std::move(ended_);
+    ended_.clear();
+    for (const auto& entry : ended) {
+        if (const auto pair = entry.lock()) pair->close();
+    }
 }
 
 bool TCPRelay::listenerOpen() const { return listener_ && listener_->is_open(); }

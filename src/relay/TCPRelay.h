@@ -45,6 +45,7 @@ private:
     std::shared_ptr<asio::ip::tcp::acceptor> listener_;
     std::shared_ptr<asio::steady_timer> acceptPause_;  // made on the first pause
     std::vector<std::shared_ptr<TCPRelayPair>> connections_;
+    std::vector<std::weak_ptr<TCPRelayPair>> ended_;  // no longer relaying, maybe still lingering
 };
 
 }  // namespace orvanta

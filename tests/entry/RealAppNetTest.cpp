@@ -66,10 +66,22 @@ protected:
         auto app = home.start();
         EXPECT_TRUE(eventually([&] { return tcpRoundTrip(kMac, 20000, "restored") == "restored" || !app->isRunning(); },
                                std::chrono::seconds(60)))
-            << app->standardError();
+            << describe(*app);
         EXPECT_TRUE(app->isRunning()) << app->standardError();
         EXPECT_TRUE(eventually([&] { return recordedPid(home.path("registration")) != 0; }));
         return app;
+    }
+
+    // What the process is doing, for a failure's message: which program it is by now (the
+    // stand-ins' wrapper or the app), where its threads wait, and what the app logged.
+    std::string describe(Subprocess& app) {
+        const std::filesystem::path proc = "/proc/" + std::to_string(app.pid());
+        std::string text = "command line:";
+        for (char c : readFile(proc / "cmdline")) text += c == '\0' ? ' ' : c;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(proc / "task", error))
+            text += "\nthread " + readFile(task.path() / "comm") + " waits in " + readFile(task.path() / "wchan");
+        return text + "\nlog:\n" + readFile(home.dataFolder() / "Orvanta/diagnostics.log");
     }
 
     VirtualDisplay display;

@@ -21,12 +21,14 @@ DeviceList::DeviceList(QWidget* parent) : QScrollArea(parent) {
     viewport()->setAutoFillBackground(false);
     applySlimScrollBar(this);
     content_ = new QWidget;
-    content_->setAutoFillBackground(false);
     column_ = new QVBoxLayout(content_);
     column_->setContentsMargins(0, 6, 0, 6);
     column_->setSpacing(0);
     column_->addStretch(1);
     setWidget(content_);
+    // setWidget() turns the widget's background filling on; the list has no background of
+    // its own, so the sidebar's backdrop shows through.
+    content_->setAutoFillBackground(false);
 }
 
 void DeviceList::setProfiles(const std::vector<DeviceProfile>& profiles, const AppCoordinatorInterface& coordinator) {
@@ -67,9 +69,13 @@ void DeviceList::setProfiles(const std::vector<DeviceProfile>& profiles, const A
 }
 
 void DeviceList::setSelection(const std::optional<std::string>& profileID) {
+    const bool moved = profileID != selection_;
     selection_ = profileID;
     paintSelection();
-    if (DeviceSidebarRow* selected = profileID ? row(*profileID) : nullptr) ensureWidgetVisible(selected, 0, 0);
+    // Only a new selection scrolls to its row: the same one set again on a republish leaves
+    // the list where the user scrolled it.
+    if (DeviceSidebarRow* selected = moved && profileID ? row(*profileID) : nullptr)
+        ensureWidgetVisible(selected, 0, 0);
 }
 
 std::vector<DeviceSidebarRow*> DeviceList::rows() const { return rows_; }

@@ -1,6 +1,7 @@
 #include "ui/menubar/ProfileRow.h"
 
 #include "ui/design/Label.h"
+#include "ui/design/PlainText.h"
 #include "ui/design/StatusIcon.h"
 #include "ui/design/StatusPresentation.h"
 #include "ui/design/Switch.h"
@@ -47,9 +48,9 @@ void ProfileRow::update(const DeviceProfile& profile) {
     const StatusPresentation presentation = StatusPresentation::of(status);
     icon_->setStatus(status);
     name_->setText(QString::fromStdString(profile.displayName));
-    name_->setToolTip(name_->text());
+    name_->setToolTip(plainTextToolTip(name_->text()));
     status_->setText(presentation.text);
-    status_->setToolTip(presentation.text);
+    status_->setToolTip(plainTextToolTip(presentation.text));
     BridgeSwitchBinding::show(*switch_, coordinator_, profileID_);
 }
 

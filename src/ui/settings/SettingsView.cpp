@@ -7,6 +7,7 @@
 #include "ui/design/GlassSurface.h"
 #include "ui/design/Label.h"
 #include "ui/design/PlainButton.h"
+#include "ui/design/PlainText.h"
 #include "ui/design/PushButton.h"
 #include "ui/design/ScrollColumn.h"
 #include "ui/design/SectionCard.h"
@@ -363,7 +364,7 @@ void SettingsView::refreshProfiles() {
         layout->setContentsMargins(0, 0, 0, 0);
         auto* name = new Label(QString::fromStdString(profile.displayName), TextStyle::callout);
         name->setElided(true);
-        name->setToolTip(name->text());
+        name->setToolTip(plainTextToolTip(name->text()));
         layout->addWidget(name, 1);
         auto* range = new Label(portRange(profile), TextStyle::caption, ColorName::secondary);
         range->setMonospaced(TextStyle::caption);

@@ -1,6 +1,7 @@
 #include "ui/sheet/DiscoveryListView.h"
 
 #include "ui/design/Colors.h"
+#include "ui/design/PlainText.h"
 #include "ui/sheet/DiscoveryRowDelegate.h"
 
 #include <QBoxLayout>
@@ -20,7 +21,7 @@ void fill(QListWidgetItem& item, const DiscoveryRow& row) {
     item.setData(Qt::DisplayRole, qs(row.title));
     item.setData(DiscoveryRowDelegate::subtitleRole, qs(row.subtitle));
     item.setData(DiscoveryRowDelegate::discoveredEarlierRole, row.isDiscoveredEarlier);
-    item.setToolTip(qs(row.title) + QLatin1Char('\n') + qs(row.subtitle));
+    item.setToolTip(plainTextToolTip(qs(row.title) + QLatin1Char('\n') + qs(row.subtitle)));
 }
 
 std::string idOf(const QListWidgetItem* item) {

@@ -19,26 +19,46 @@
 namespace orvanta::test {
 
 VirtualDisplay::VirtualDisplay() {
-    // Xvfb writes the display number it chose to descriptor 1 once it accepts clients.
-    auto state = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
-    auto output = std::make_shared<std::string>();
-    auto ended = std::make_shared<bool>(false);
-    Subprocess::Options options;
-    options.standardOutput = Subprocess::Output::stream;
-    options.onOutput = [state, output, ended](std::string chunk) {
-        std::lock_guard lock(state->first);
-        if (chunk.empty()) *ended = true;
-        *output += chunk;
-        state->second.notify_all();
-    };
-    server_ = Subprocess::launch("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"},
-                                 std::move(options));
-    std::unique_lock lock(state->first);
-    state->second.wait_for(lock, std::chrono::seconds(30), [&] { return *ended || output->find('\n') != std::string::npos; });
-    if (output->find('\n') != std::string::npos) name_ = ":" + output->substr(0, output->find('\n'));
+    // Each test lives in a network namespace of its own, where X's abstract sockets are
+    // private but its lock and keymap files in /tmp are not: left to pick a number itself,
+    // Xvfb here can take one a server in another namespace already runs on, and the two
+    // then trip over each other's files. So the number is ours to choose, and a server that
+    // finds its display taken (by the lock file, which every namespace sees) ends at once
+    // and the next number is tried.
+    for (int attempt = 0; attempt < 64 && name_.empty(); ++attempt) {
+        const int number = 100 + static_cast<int>((::getpid() * 13 + attempt * 7) % 900);
+        auto state = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+        auto output = std::make_shared<std::string>();
+        auto ended = std::make_shared<bool>(false);
+        Subprocess::Options options;
+        options.standardOutput = Subprocess::Output::stream;
+        options.onOutput = [state, output, ended](std::string chunk) {
+            std::lock_guard lock(state->first);
+            if (chunk.empty()) *ended = true;
+            *output += chunk;
+            state->second.notify_all();
+        };
+        // Xvfb writes the display's number to descriptor 1 once it accepts clients.
+        auto server = Subprocess::launch("/usr/bin/Xvfb",
+                                         {":" + std::to_string(number), "-displayfd", "1", "-nolisten", "tcp",
+                                          "-screen", "0", "1280x800x24"},
+                                         std::move(options));
+        std::unique_lock lock(state->first);
+        state->second.wait_for(lock, std::chrono::seconds(30),
+                               [&] { return *ended || output->find('\n') != std::string::npos; });
+        if (output->find('\n') != std::string::npos) {
+            name_ = ":" + std::to_string(number);
+            server_ = std::move(server);
+        } else {
+            lock.unlock();
+            server->terminate();
+            server->waitUntilExit(std::chrono::seconds(10));
+        }
+    }
 }
 
 VirtualDisplay::~VirtualDisplay() {
+    if (!server_) return;
     server_->terminate();
     server_->waitUntilExit(std::chrono::seconds(10));
 }

@@ -12,7 +12,8 @@
 
 namespace orvanta::test {
 
-// An X server of our own (Xvfb on a display number it picks itself), ended with the object.
+// An X server of our own (Xvfb on a display number no other server holds), ended with the
+// object.
 class VirtualDisplay {
 public:
     VirtualDisplay();

@@ -128,6 +128,9 @@ TEST_F(MainWindowViewTest, RowsShowNamesStatusTextsAndTheRunningTooltip) {
     EXPECT_EQ(rows[1]->toolTip(), "Stop the bridge before editing this device.");
     EXPECT_TRUE(rows[2]->toolTip().isEmpty());
     EXPECT_FALSE(view->sidebarEmptyState()->isVisible());
+    // The list has no background of its own: the sidebar's backdrop shows through it.
+    EXPECT_FALSE(view->deviceList()->widget()->autoFillBackground());
+    EXPECT_FALSE(view->deviceList()->viewport()->autoFillBackground());
 }
 
 TEST_F(MainWindowViewTest, EditIsOnlyOfferedWhileTheBridgeIsNotRunning) {
@@ -287,6 +290,27 @@ TEST_F(MainWindowViewTest, ARepublishUpdatesInPlace) {
     EXPECT_TRUE(view->detailPane()->isLogExpanded());
     view->select(phoneID);
     EXPECT_TRUE(view->detailPane()->isLogExpanded());
+}
+
+TEST_F(MainWindowViewTest, ARepublishLeavesTheSidebarWhereTheUserScrolledIt) {
+    for (int i = 0; i < 20; ++i)
+        coordinator->storedProfiles.push_back(profile("Phone " + std::to_string(i), "p" + std::to_string(i) + ".local"));
+    publish();
+    view->select("p0.local#tailscale");
+    settle();
+    QScrollBar* bar = view->deviceList()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+
+    for (int i = 0; i < 2; ++i) {
+        coordinator->statuses["p0.local#tailscale"] = i % 2 ? BridgeStatus::off() : BridgeStatus::pairing();
+        publish();
+    }
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the selected row is not scrolled back into view";
+
+    // A new selection does bring its row into view.
+    view->select("p1.local#tailscale");
+    EXPECT_LT(bar->value(), bar->maximum());
 }
 
 TEST_F(MainWindowViewTest, TheBannerShowsOnlyWithAnUpdateAndOpensItsDownload) {

@@ -6,6 +6,7 @@
 #include "ui/design/Label.h"
 #include "ui/design/LogConsole.h"
 #include "ui/design/PlainButton.h"
+#include "ui/design/PlainText.h"
 #include "ui/design/PushButton.h"
 #include "ui/design/StatusBadge.h"
 #include "ui/design/StatusIcon.h"
@@ -113,6 +114,17 @@ TEST_F(MenuBarViewTest, RowsShowTheirStatusAndTheHeaderTheOverallOne) {
     EXPECT_EQ(view->findChild<ui::StatusBadge*>()->text(), QString::fromUtf8("Pairing\u2026"));
     EXPECT_TRUE(coordinator->callsOf("startBridge").empty());
     EXPECT_TRUE(coordinator->callsOf("stopBridge").empty());
+}
+
+TEST_F(MenuBarViewTest, AMarkupNameAndErrorReadLiterallyInTheRowAndItsTooltips) {
+    coordinator->storedProfiles = {profile("<img src=x>", "a.local")};
+    coordinator->statuses = {{coordinator->storedProfiles[0].id(), BridgeStatus::error("<b>down</b>")}};
+    make();
+    const auto* row = rows().at(0);
+    EXPECT_EQ(row->nameLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(row->nameLabel()->text(), "<img src=x>");
+    EXPECT_EQ(row->nameLabel()->toolTip(), ui::plainTextToolTip("<img src=x>"));
+    EXPECT_EQ(row->statusLabel()->toolTip(), ui::plainTextToolTip("Error: <b>down</b>"));
 }
 
 TEST_F(MenuBarViewTest, TheSwitchStartsWithAScanAndStopsTheProfileAsStoredNow) {
