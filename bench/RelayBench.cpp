@@ -16,8 +16,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/time.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +28,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -341,7 +341,8 @@ private:
             // After the name: state, ppid, pgrp.
             char state = 0;
             long ppid = 0, pgrp = 0;
-            if (std::sscanf(text.c_str() + end + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 && pgrp == pid_) return true;
+            if (std::sscanf(text.c_str() + end + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 && pgrp == pid_)
+                return true;
         }
         return false;
     }
@@ -399,7 +400,8 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         const auto report = RemotePairingProbe::scanForControlChannel(
             loopback, std::nullopt, PortRange{49152, 65535}, 19, 1.0, 96, [](std::uint16_t) {}, [] { return true; });
-        if (report.remotePairingPort || !report.openButSilent.empty()) std::fprintf(stderr, "bench: a scanned port answered\n");
+        if (report.remotePairingPort || !report.openButSilent.empty())
+            std::fprintf(stderr, "bench: a scanned port answered\n");
         return seconds(Clock::now() - start);
     };
     const double coldScan = scan();
@@ -423,13 +425,15 @@ int main(int argc, char** argv) {
     if (!socatPath.empty()) {
         const std::string target = std::string("TCP4:") + loopback + ":" + std::to_string(serverPort) + ",nodelay";
         socatTCP = std::make_unique<Peer>(
-            socatPath, std::vector<std::string>{"-b65536", "TCP4-LISTEN:" + std::to_string(socatPort) + ",bind=" + loopback +
-                                                               ",fork,reuseaddr,nodelay",
-                                                target});
+            socatPath,
+            std::vector<std::string>{
+                "-b65536", "TCP4-LISTEN:" + std::to_string(socatPort) + ",bind=" + loopback + ",fork,reuseaddr,nodelay",
+                target});
         socatUDP = std::make_unique<Peer>(
-            socatPath, std::vector<std::string>{"-b65536", "UDP4-LISTEN:" + std::to_string(socatPort) + ",bind=" + loopback +
-                                                               ",fork,reuseaddr",
-                                                std::string("UDP4:") + loopback + ":" + std::to_string(serverPort)});
+            socatPath,
+            std::vector<std::string>{
+                "-b65536", "UDP4-LISTEN:" + std::to_string(socatPort) + ",bind=" + loopback + ",fork,reuseaddr",
+                std::string("UDP4:") + loopback + ":" + std::to_string(serverPort)});
     }
     const bool withSocat = socatTCP && socatTCP->running() && socatUDP && socatUDP->running();
     if (withSocat) tcpConnect(socatPort);  // returns once socat listens
@@ -442,7 +446,8 @@ int main(int argc, char** argv) {
                                      << "frontend relay\n  bind " << loopback << ":" << haproxyPort << "\n"
                                      << "  default_backend phone\n"
                                      << "backend phone\n  server phone " << loopback << ":" << serverPort << "\n";
-        haproxy = std::make_unique<Peer>(haproxyPath, std::vector<std::string>{"-db", "-q", "-f", haproxyConfig.string()});
+        haproxy =
+            std::make_unique<Peer>(haproxyPath, std::vector<std::string>{"-db", "-q", "-f", haproxyConfig.string()});
     }
     const bool withHaproxy = haproxy && haproxy->running();
     if (withHaproxy) tcpConnect(haproxyPort);
@@ -484,8 +489,9 @@ int main(int argc, char** argv) {
                             withSocat ? format(so * gbit) : "-", withHaproxy ? format(h * gbit) : "-", ratio(o, d),
                             ratio(so, d), ratio(h, d), ">= socat", withSocat ? verdict(o >= so) : ""});
             const Throughput spread = tcpThroughput(eightPorts, 8);
-            rows.push_back({"TCP 8 streams, eight relays (Gbit/s)", format(d * gbit), format(spread.bytesPerSecond * gbit),
-                            "-", "-", ratio(spread.bytesPerSecond, d), "-", "-", "(context)", ""});
+            rows.push_back({"TCP 8 streams, eight relays (Gbit/s)", format(d * gbit),
+                            format(spread.bytesPerSecond * gbit), "-", "-", ratio(spread.bytesPerSecond, d), "-", "-",
+                            "(context)", ""});
         }
     }
 
@@ -502,8 +508,8 @@ int main(int argc, char** argv) {
                         withSocat ? verdict(through.median <= viaSocat.median) : ""});
         rows.push_back({"TCP 1-byte round trip, p99 (us)", format(direct.p99, 1), format(through.p99, 1),
                         withSocat ? format(viaSocat.p99, 1) : "-", withHaproxy ? format(viaHaproxy.p99, 1) : "-",
-                        ratio(through.p99, direct.p99), ratio(viaSocat.p99, direct.p99), ratio(viaHaproxy.p99, direct.p99),
-                        "", ""});
+                        ratio(through.p99, direct.p99), ratio(viaSocat.p99, direct.p99),
+                        ratio(viaHaproxy.p99, direct.p99), "", ""});
     }
 
     // Memory an idle TCP pair holds: connections that moved a byte each way and went quiet.
@@ -518,8 +524,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < idle; ++i) {
             clients.push_back(tcpConnect(relayPort));
             phones.emplace_back(::accept(listener.get(), nullptr, nullptr));
-            if (::send(clients.back().get(), &byte, 1, MSG_NOSIGNAL) != 1 || ::recv(phones.back().get(), &byte, 1, 0) != 1 ||
-                ::send(phones.back().get(), &byte, 1, MSG_NOSIGNAL) != 1 || ::recv(clients.back().get(), &byte, 1, 0) != 1)
+            if (::send(clients.back().get(), &byte, 1, MSG_NOSIGNAL) != 1 ||
+                ::recv(phones.back().get(), &byte, 1, 0) != 1 ||
+                ::send(phones.back().get(), &byte, 1, MSG_NOSIGNAL) != 1 ||
+                ::recv(clients.back().get(), &byte, 1, 0) != 1)
                 fail("idle pair");
         }
         const double perPair = static_cast<double>(residentBytes() - before) / idle / 1024;
@@ -534,7 +542,8 @@ int main(int argc, char** argv) {
         const double viaSocat = withSocat ? udpRate(socatPort) : 0;
         rows.push_back({"UDP 512-byte datagrams delivered (k/s)", format(direct / 1e3, 0), format(through / 1e3, 0),
                         withSocat ? format(viaSocat / 1e3, 0) : "-", "-", ratio(through, direct),
-                        withSocat ? ratio(viaSocat, direct) : "-", "-", "ratio >= 0.5", verdict(through / direct >= 0.5)});
+                        withSocat ? ratio(viaSocat, direct) : "-", "-", "ratio >= 0.5",
+                        verdict(through / direct >= 0.5)});
     }
     socatTCP.reset();
     socatUDP.reset();
@@ -575,20 +584,22 @@ int main(int argc, char** argv) {
         const double stop = seconds(Clock::now() - stopStart) * 1e3;
 
         const std::string when = cold ? " cold" : " again";
-        rows.push_back({"open 3001 TCP + 3001 UDP relays" + when + " (ms)", "-", format(open, 1), "-", "-", "-", "-", "-",
-                        "<= 150 ms", verdict(open <= 150)});
+        rows.push_back({"open 3001 TCP + 3001 UDP relays" + when + " (ms)", "-", format(open, 1), "-", "-", "-", "-",
+                        "-", "<= 150 ms", verdict(open <= 150)});
         rows.push_back({"  resident memory growth (MiB)", "-", format(rss, 1), "-", "-", "-", "-", "-", "<= 24 MiB",
                         verdict(rss <= 24)});
-        rows.push_back({"  descriptors added / listening", "-", std::to_string(fds) + " / " + std::to_string(listening), "-",
-                        "-", "-", "-", "-", "6002", verdict(listening == 6002)});
-        rows.push_back({"stop() all 6002 relays" + when + " (ms)", "-", format(stop, 1), "-", "-", "-", "-", "-", "<= 100 ms",
-                        verdict(stop <= 100)});
+        rows.push_back({"  descriptors added / listening", "-", std::to_string(fds) + " / " + std::to_string(listening),
+                        "-", "-", "-", "-", "-", "6002", verdict(listening == 6002)});
+        rows.push_back({"stop() all 6002 relays" + when + " (ms)", "-", format(stop, 1), "-", "-", "-", "-", "-",
+                        "<= 100 ms", verdict(stop <= 100)});
     }
-    rows.push_back({"scan 16384 refused ports at 96 (s)", "-", format(coldScan, 3) + " cold, " + format(warmScan, 3) + " warm",
-                    "-", "-", "-", "-", "-", "<= 0.25 s", verdict(coldScan <= 0.25)});
+    rows.push_back({"scan 16384 refused ports at 96 (s)", "-",
+                    format(coldScan, 3) + " cold, " + format(warmScan, 3) + " warm", "-", "-", "-", "-", "-",
+                    "<= 0.25 s", verdict(coldScan <= 0.25)});
 
     const std::vector<std::size_t> widths = {44, 9, 24, 9, 9, 9, 12, 12, 15, 4};
-    const Row header{"measure", "direct", "orvanta", "socat", "haproxy", "orv/dir", "soc/dir", "hap/dir", "goal", "met"};
+    const Row header{"measure", "direct",  "orvanta", "socat", "haproxy",
+                     "orv/dir", "soc/dir", "hap/dir", "goal",  "met"};
     auto print = [&](const Row& row) {
         const std::string* cells[] = {&row.measure, &row.direct,     &row.orvanta,      &row.socat, &row.haproxy,
                                       &row.ratio,   &row.socatRatio, &row.haproxyRatio, &row.goal,  &row.met};

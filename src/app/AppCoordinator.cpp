@@ -125,7 +125,9 @@ void AppCoordinator::init() {
 
 // MARK: - Publishing and logs
 
-Subscription AppCoordinator::subscribe(std::function<void()> onChange) { return changes_.subscribe(std::move(onChange)); }
+Subscription AppCoordinator::subscribe(std::function<void()> onChange) {
+    return changes_.subscribe(std::move(onChange));
+}
 
 void AppCoordinator::publish() {
     if (publishPending_) return;
@@ -165,9 +167,8 @@ void AppCoordinator::saveProfile(const DeviceProfile& profile, bool announce) {
     const char* verb = !announce ? "persisted" : existed ? "updated" : "added";
     diagnostic(std::string("Profile ") + verb + ": \"" + profile.displayName + "\" id=" + profile.id() +
                " host=" + profile.bonjourHost + " provider=" + profile.providerDisplayName() +
-               " ip=" + profile.providerIP + " port=" + std::to_string(profile.remotePairingPort) +
-               " range=" + std::to_string(profile.tunnelPortRangeStart) + "-" +
-               std::to_string(profile.tunnelPortRangeEnd) +
+               " ip=" + profile.providerIP + " port=" + std::to_string(profile.remotePairingPort) + " range=" +
+               std::to_string(profile.tunnelPortRangeStart) + "-" + std::to_string(profile.tunnelPortRangeEnd) +
                " bridgeEnabled=" + (profile.bridgeEnabled.value_or(false) ? "true" : "false"));
     if (announce) user("Device \"" + profile.displayName + "\" " + (existed ? "updated." : "added."));
 }

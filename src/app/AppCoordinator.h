@@ -154,7 +154,8 @@ private:
 
     // Bridges (AppCoordinatorBridges.cpp).
     std::shared_ptr<ProxyBridge> makeBridge(const DeviceProfile& profile, bool reportsState);
-    void teardownBridge(const std::string& profileID, bool announceClose, const std::optional<std::string>& displayName);
+    void teardownBridge(const std::string& profileID, bool announceClose,
+                        const std::optional<std::string>& displayName);
     void handleBridgeState(const ProxyBridgeState& state, const DeviceProfile& profile,
                            const std::weak_ptr<ProxyBridge>& reporter);
     void handleAddressChange(const std::optional<std::string>& address);

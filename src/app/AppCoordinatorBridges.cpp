@@ -30,8 +30,8 @@ constexpr std::size_t maxListedOpenPorts = 6;
 // Every handler holds the coordinator weakly and does its work in a task on the main
 // queue, so reports reach the coordinator after the operation that caused them returned.
 std::shared_ptr<ProxyBridge> AppCoordinator::makeBridge(const DeviceProfile& profile, bool reportsState) {
-    auto bridge = std::make_shared<ProxyBridge>(profile, dependencies_.en0Address, dependencies_.tools,
-                                                dependencies_.probes);
+    auto bridge =
+        std::make_shared<ProxyBridge>(profile, dependencies_.en0Address, dependencies_.tools, dependencies_.probes);
     const std::weak_ptr<AppCoordinator> weak = weak_from_this();
     if (reportsState) {
         bridge->onStateChanged = [weak, reporter = std::weak_ptr<ProxyBridge>(bridge),
@@ -125,24 +125,21 @@ void AppCoordinator::handleBridgeState(const ProxyBridgeState& state, const Devi
     if (held == bridgesByProfileID_.end() || held->second.bridge != reporter.lock()) return;
 
     switch (state.kind()) {
-    case ProxyBridgeState::Case::idle:
-        setStatus(profile.id(), BridgeStatus::off());
-        break;
-    case ProxyBridgeState::Case::pairing:
-        setStatus(profile.id(), BridgeStatus::pairing());
-        break;
-    case ProxyBridgeState::Case::active:
-        setStatus(profile.id(), BridgeStatus::on());
-        diagnostic(profile.displayName + ": bridge active");
-        user("Bridge is successful.");
-        break;
-    case ProxyBridgeState::Case::error: {
-        diagnostic(profile.displayName + ": error \u2014 " + state.errorText());
-        const std::string message = UserFacingConnectionError::message(state.errorText(), profile.providerDisplayName());
-        setStatus(profile.id(), BridgeStatus::error(message));
-        user("Connection error: " + message);
-        break;
-    }
+        case ProxyBridgeState::Case::idle: setStatus(profile.id(), BridgeStatus::off()); break;
+        case ProxyBridgeState::Case::pairing: setStatus(profile.id(), BridgeStatus::pairing()); break;
+        case ProxyBridgeState::Case::active:
+            setStatus(profile.id(), BridgeStatus::on());
+            diagnostic(profile.displayName + ": bridge active");
+            user("Bridge is successful.");
+            break;
+        case ProxyBridgeState::Case::error: {
+            diagnostic(profile.displayName + ": error \u2014 " + state.errorText());
+            const std::string message =
+                UserFacingConnectionError::message(state.errorText(), profile.providerDisplayName());
+            setStatus(profile.id(), BridgeStatus::error(message));
+            user("Connection error: " + message);
+            break;
+        }
     }
     refreshActiveProxyHosts();
 }
@@ -225,13 +222,12 @@ void AppCoordinator::diagnose(const DeviceProfile& profile) {
                    .first;
     }
 
-    held->second.bridge->discoverDevicePort(
-        [weak = weak_from_this(), profile](const RemotePairingScanReport& report) {
-            // Already on the main queue; posted so it never runs inside a bridge operation.
-            MainQueue::post([weak, profile, report] {
-                if (const auto self = weak.lock()) self->reportScan(report, profile);
-            });
+    held->second.bridge->discoverDevicePort([weak = weak_from_this(), profile](const RemotePairingScanReport& report) {
+        // Already on the main queue; posted so it never runs inside a bridge operation.
+        MainQueue::post([weak, profile, report] {
+            if (const auto self = weak.lock()) self->reportScan(report, profile);
         });
+    });
 }
 
 void AppCoordinator::reportScan(const RemotePairingScanReport& report, const DeviceProfile& profile) {
@@ -249,8 +245,9 @@ void AppCoordinator::reportScan(const RemotePairingScanReport& report, const Dev
             if (i != 0) ports += ", ";
             ports += std::to_string(report.openButSilent[i]);
         }
-        diagnostic(profile.displayName + ": No RemotePairing service. The " + provider + " path is healthy (open ports: " +
-                   ports + ") but remotepairingd isn't listening on the " + provider + " interface.");
+        diagnostic(profile.displayName + ": No RemotePairing service. The " + provider +
+                   " path is healthy (open ports: " + ports + ") but remotepairingd isn't listening on the " +
+                   provider + " interface.");
     } else {
         diagnostic(profile.displayName + ": none of the device's ports responded \u2014 is " + provider +
                    " connected on the iPhone?");

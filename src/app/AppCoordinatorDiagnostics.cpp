@@ -25,7 +25,8 @@ DiagnosticsTexts gatherFacts(const AppCoordinator::Dependencies& dependencies,
         dependencies.computerName ? dependencies.computerName() : SystemInfo::computerName();
     texts.computerName = computer.value_or(SystemInfo::fallbackComputerName());
     texts.address = dependencies.en0Address();
-    for (const MeshVPNProviderType& type : installedProviders) texts.installedProviderNames.emplace_back(type.displayName);
+    for (const MeshVPNProviderType& type : installedProviders)
+        texts.installedProviderNames.emplace_back(type.displayName);
     for (const DeviceProfile& profile : profiles) {
         const auto status = statusByProfileID.find(profile.id());
         texts.devices.push_back(

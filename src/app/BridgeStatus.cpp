@@ -9,16 +9,12 @@ BridgeStatus BridgeStatus::overall(const std::map<std::string, BridgeStatus>& st
     const BridgeStatus* firstError = nullptr;
     for (const auto& [id, status] : statusByProfileID) {
         switch (status.kind()) {
-        case Case::on:
-            return on();
-        case Case::pairing:
-            anyPairing = true;
-            break;
-        case Case::error:
-            if (!firstError) firstError = &status;
-            break;
-        case Case::off:
-            break;
+            case Case::on: return on();
+            case Case::pairing: anyPairing = true; break;
+            case Case::error:
+                if (!firstError) firstError = &status;
+                break;
+            case Case::off: break;
         }
     }
     if (anyPairing) return pairing();
@@ -28,14 +24,10 @@ BridgeStatus BridgeStatus::overall(const std::map<std::string, BridgeStatus>& st
 
 std::string toString(const BridgeStatus& status) {
     switch (status.kind()) {
-    case BridgeStatus::Case::off:
-        return "off";
-    case BridgeStatus::Case::pairing:
-        return "pairing";
-    case BridgeStatus::Case::on:
-        return "on";
-    case BridgeStatus::Case::error:
-        return "error(" + status.errorMessage() + ")";
+        case BridgeStatus::Case::off: return "off";
+        case BridgeStatus::Case::pairing: return "pairing";
+        case BridgeStatus::Case::on: return "on";
+        case BridgeStatus::Case::error: return "error(" + status.errorMessage() + ")";
     }
     return "off";
 }

@@ -38,20 +38,14 @@ struct ListDeleter {
 
 HttpsClient::Failure HttpsClient::classify(int curlCode) {
     switch (static_cast<CURLcode>(curlCode)) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return Failure::hostNotFound;
-    case CURLE_COULDNT_CONNECT:
-        return Failure::cannotConnect;
-    case CURLE_OPERATION_TIMEDOUT:
-        return Failure::timedOut;
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-        return Failure::connectionLost;
-    case CURLE_SSL_CONNECT_ERROR:
-        return Failure::secureConnectionFailed;
-    default:
-        return Failure::other;
+        case CURLE_COULDNT_RESOLVE_HOST: return Failure::hostNotFound;
+        case CURLE_COULDNT_CONNECT: return Failure::cannotConnect;
+        case CURLE_OPERATION_TIMEDOUT: return Failure::timedOut;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING: return Failure::connectionLost;
+        case CURLE_SSL_CONNECT_ERROR: return Failure::secureConnectionFailed;
+        default: return Failure::other;
     }
 }
 

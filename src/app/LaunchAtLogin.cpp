@@ -27,11 +27,11 @@ std::string escapeStringValue(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
         }
     }
     return out;
@@ -46,13 +46,13 @@ std::optional<std::string> unescapeStringValue(std::string_view text) {
         }
         if (++i == text.size()) return std::nullopt;
         switch (text[i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        // Not a string escape: left for the Exec quoting rules to read.
-        default: out += '\\'; out += text[i];
+            case 's': out += ' '; break;
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            case '\\': out += '\\'; break;
+            // Not a string escape: left for the Exec quoting rules to read.
+            default: out += '\\'; out += text[i];
         }
     }
     return out;
@@ -87,9 +87,12 @@ Entry readEntry(const std::string& text) {
         if (equals == std::string_view::npos) continue;
         const std::string_view key = trimmedEntryText(view.substr(0, equals));
         const std::string_view value = trimmedEntryText(view.substr(equals + 1));
-        if (key == "Exec") entry.exec = std::string(value);
-        else if (key == "Hidden") entry.hidden = value == "true";
-        else if (key == "X-GNOME-Autostart-enabled") entry.switchedOff = value == "false";
+        if (key == "Exec")
+            entry.exec = std::string(value);
+        else if (key == "Hidden")
+            entry.hidden = value == "true";
+        else if (key == "X-GNOME-Autostart-enabled")
+            entry.switchedOff = value == "false";
     }
     return entry;
 }
@@ -151,7 +154,9 @@ std::string LaunchAtLogin::desktopEntry(const std::filesystem::path& executable)
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Orvanta\n"
-           "Exec=" + execValue(executable) + "\n"
+           "Exec=" +
+           execValue(executable) +
+           "\n"
            "Icon=app.orvanta.Orvanta\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";

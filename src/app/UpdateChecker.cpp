@@ -55,10 +55,11 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 UpdateChecker::UpdateChecker() : UpdateChecker(Settings{}) {}
 
-UpdateChecker::UpdateChecker(Settings settings) : settings_([&] {
-    if (settings.runningVersion.empty()) settings.runningVersion = std::string(kZeroVersion);
-    return std::move(settings);
-}()) {}
+UpdateChecker::UpdateChecker(Settings settings)
+    : settings_([&] {
+          if (settings.runningVersion.empty()) settings.runningVersion = std::string(kZeroVersion);
+          return std::move(settings);
+      }()) {}
 
 std::string UpdateChecker::currentVersion() {
     const std::string version = buildinfo::version;
@@ -78,7 +79,9 @@ void UpdateChecker::start() {
     poll();
 }
 
-Subscription UpdateChecker::subscribe(std::function<void()> onChange) { return changes_.subscribe(std::move(onChange)); }
+Subscription UpdateChecker::subscribe(std::function<void()> onChange) {
+    return changes_.subscribe(std::move(onChange));
+}
 
 // One check, then the next one an interval after its answer was applied. The worker holds
 // the checker weakly: once it is gone, the answer is dropped and the poll ends.
@@ -148,14 +151,12 @@ bool UpdateChecker::isNewer(std::string_view version, std::string_view than) {
 
 bool UpdateChecker::isUnreachable(HttpsClient::Failure failure) {
     switch (failure) {
-    case HttpsClient::Failure::hostNotFound:
-    case HttpsClient::Failure::cannotConnect:
-    case HttpsClient::Failure::timedOut:
-    case HttpsClient::Failure::connectionLost:
-    case HttpsClient::Failure::secureConnectionFailed:
-        return true;
-    case HttpsClient::Failure::other:
-        return false;
+        case HttpsClient::Failure::hostNotFound:
+        case HttpsClient::Failure::cannotConnect:
+        case HttpsClient::Failure::timedOut:
+        case HttpsClient::Failure::connectionLost:
+        case HttpsClient::Failure::secureConnectionFailed: return true;
+        case HttpsClient::Failure::other: return false;
     }
     return false;
 }

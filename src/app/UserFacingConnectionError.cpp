@@ -60,7 +60,8 @@ std::string message(const std::string& rawError, const std::string& providerDisp
     const std::string& provider = providerDisplayName;
 
     if (contains(lower, "still live on the local network"))
-        return "The device is still on this computer's local network. Move it to a different Wi\u2011Fi before bridging. "
+        return "The device is still on this computer's local network. Move it to a different Wi\u2011Fi before "
+               "bridging. "
                "Cellular won't work.";
     if (contains(lower, "could not read local ip")) return "Couldn't determine this computer's network address.";
     if (contains(lower, "none of the device") && contains(lower, "responded"))

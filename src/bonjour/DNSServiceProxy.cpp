@@ -38,7 +38,8 @@ DNSServiceProxy::ProxyError DNSServiceProxy::ProxyError::notRunning() {
 }
 
 DNSServiceProxy::DNSServiceProxy(ToolPaths tools, SignalSender sendTerminate)
-    : tools_(std::move(tools)), sendTerminate_(sendTerminate ? std::move(sendTerminate) : SignalSender(terminateProcess)) {}
+    : tools_(std::move(tools)),
+      sendTerminate_(sendTerminate ? std::move(sendTerminate) : SignalSender(terminateProcess)) {}
 
 DNSServiceProxy::~DNSServiceProxy() { stop(); }
 
@@ -49,7 +50,7 @@ void DNSServiceProxy::registerProxyRecord(const std::string& instanceName, const
     stop();
     killOrphanedRegistrations(instanceName);
 
-    std::vector<std::string> arguments{"-i",   interfaceName, "-P", instanceName, serviceType,
+    std::vector<std::string> arguments{"-i",   interfaceName,        "-P", instanceName, serviceType,
                                        domain, std::to_string(port), host, targetIP};
     for (const auto& [key, value] : txt) arguments.push_back(key + "=" + value);
 
@@ -74,9 +75,8 @@ void DNSServiceProxy::stop() {
 void DNSServiceProxy::killOrphanedRegistrations(const std::string& instanceName) const {
     // An empty name is part of every line: it must not end every registration of the user.
     if (instanceName.empty()) return;
-    killMatchingProxyProcesses(
-        [&](const std::string& line) { return line.find(instanceName) != std::string::npos; }, tools_,
-        sendTerminate_);
+    killMatchingProxyProcesses([&](const std::string& line) { return line.find(instanceName) != std::string::npos; },
+                               tools_, sendTerminate_);
 }
 
 void DNSServiceProxy::killAllOrphanedProxyProcesses(const std::function<void(const std::string&)>& onLog,
@@ -97,7 +97,8 @@ std::vector<pid_t> DNSServiceProxy::killMatchingProxyProcesses(const std::functi
                                                                const SignalSender& sendTerminate) {
     std::string output;
     try {
-        auto ps = Subprocess::launch(tools.ps, {"-axo", "pid=,command="}, {.standardOutput = Subprocess::Output::collect});
+        auto ps =
+            Subprocess::launch(tools.ps, {"-axo", "pid=,command="}, {.standardOutput = Subprocess::Output::collect});
         ps->waitUntilExit();
         output = ps->standardOutput();
     } catch (const std::exception&) {

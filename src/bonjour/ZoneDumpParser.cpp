@@ -93,7 +93,7 @@ void ZoneDumpParser::consumeLine(std::string_view text) {
 // A record line, as dns-sd -Z prints it (name in a 47-character column):
 // 9B6C1A3E-5D2F-4C8B-A1E7-3F0D9C2B4E61._remotepairing._tcp SRV     0 0 49152 Janes-iPhone.local. ; Replace with unicast FQDN of target host
 std::optional<ZoneDumpParser::Line> ZoneDumpParser::parseZoneDumpLine(std::string_view line,
-                                                                       std::string_view serviceType) {
+                                                                      std::string_view serviceType) {
     Line result;
     std::size_t position = 0;
     while (position < line.size()) {
@@ -180,8 +180,9 @@ void ZoneDumpParser::emit(const std::string& recordName) {
         std::string shortened = stripNamingConflictSuffix(srvHost);
         // Lower-cased as the coordinator lower-cases its set: the full Unicode mapping.
         if (activeProxyHosts && activeProxyHosts().count(UnicodeCase::lowercased(shortened))) {
-            logRejection(recordName, "host \"" + srvHost + "\" matches this Mac's own active proxy registration for \"" +
-                                         shortened + "\" — self-loop, not a real device");
+            logRejection(recordName, "host \"" + srvHost +
+                                         "\" matches this Mac's own active proxy registration for \"" + shortened +
+                                         "\" — self-loop, not a real device");
             return;
         }
         logRecovery(recordName, "host \"" + srvHost + "\" lost a naming conflict — recovered as \"" + shortened + "\"");
@@ -199,9 +200,7 @@ void ZoneDumpParser::emit(const std::string& recordName) {
     if (onServiceUpdated) onServiceUpdated(service);
 }
 
-bool ZoneDumpParser::markLogged(const std::string& recordName) {
-    return loggedRejections_.insert(recordName).second;
-}
+bool ZoneDumpParser::markLogged(const std::string& recordName) { return loggedRejections_.insert(recordName).second; }
 
 void ZoneDumpParser::logRejection(const std::string& recordName, const std::string& reason) {
     if (!markLogged(recordName) || !onLog) return;

@@ -96,7 +96,8 @@ bool isBareMailAddress(const std::string& address) {
     const std::string_view domain = std::string_view(address).substr(at + 1);
     constexpr std::string_view localSymbols = "!#$%&'*+-/=?^_`{|}~.";
     for (const char c : local) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && localSymbols.find(c) == std::string_view::npos) return false;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && localSymbols.find(c) == std::string_view::npos)
+            return false;
     }
     if (local.front() == '.' || local.back() == '.' || local.find("..") != std::string_view::npos) return false;
     if (domain.empty() || domain.find('.') == std::string_view::npos) return false;
@@ -141,7 +142,8 @@ AppLogStore::Options resolved(AppLogStore::Options options) {
     if (!options.clock) options.clock = [] { return std::chrono::system_clock::now(); };
     if (options.supportMailbox.empty()) options.supportMailbox = AppLogStore::defaultSupportMailbox();
     if (!isBareMailAddress(options.supportMailbox)) {
-        throw std::invalid_argument("The support mailbox \"" + options.supportMailbox + "\" is not a bare e-mail address");
+        throw std::invalid_argument("The support mailbox \"" + options.supportMailbox +
+                                    "\" is not a bare e-mail address");
     }
     return options;
 }
@@ -184,7 +186,9 @@ void AppLogStore::publishChange() {
     });
 }
 
-void AppLogStore::waitForFileWrites() const { fileQueue_.sync([] {}); }
+void AppLogStore::waitForFileWrites() const {
+    fileQueue_.sync([] {});
+}
 
 std::string AppLogStore::timestamp(std::chrono::system_clock::time_point date) {
     const auto seconds = std::chrono::floor<std::chrono::seconds>(date);

@@ -17,7 +17,8 @@ MeshVPNProviderError MeshVPNProviderError::processFailed(std::int32_t status, st
 }
 
 MeshVPNProviderError MeshVPNProviderError::decodingFailed(const std::exception& underlying) {
-    MeshVPNProviderError error(Kind::decodingFailed, std::string("Couldn't parse the CLI's output: ") + underlying.what());
+    MeshVPNProviderError error(Kind::decodingFailed,
+                               std::string("Couldn't parse the CLI's output: ") + underlying.what());
     error.underlyingError_ = underlying.what();
     return error;
 }

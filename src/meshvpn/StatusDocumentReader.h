@@ -30,8 +30,7 @@ public:
     static std::optional<bool> optionalBool(const nlohmann::json& object, std::string_view key,
                                             const std::string& where);
     static std::optional<std::vector<std::string>> optionalStringArray(const nlohmann::json& object,
-                                                                       std::string_view key,
-                                                                       const std::string& where);
+                                                                       std::string_view key, const std::string& where);
     // Pieces of `text` between separators, empty pieces dropped.
     static std::vector<std::string> split(std::string_view text, char separator);
 };

@@ -46,7 +46,7 @@ private:
     InterfaceType interfaceType_;
     SerialQueue queue_{"com.local.rilo.Orvanta.interface-monitor"};
     std::optional<asio::posix::stream_descriptor> routeSocket_;  // on queue_ once started
-    std::optional<std::string> lastKnownIP_;                      // queue_ only
+    std::optional<std::string> lastKnownIP_;                     // queue_ only
 };
 
 }  // namespace orvanta

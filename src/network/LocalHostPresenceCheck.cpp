@@ -44,9 +44,7 @@ void appendUInt16(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
     bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
 }
 
-std::uint16_t readUInt16(const std::uint8_t* bytes) {
-    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
-}
+std::uint16_t readUInt16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]); }
 
 // Uncompressed DNS name: length-prefixed labels of 1 to 63 bytes, then the root.
 std::optional<std::vector<std::uint8_t>> encodeName(const std::string& host) {
@@ -111,7 +109,7 @@ bool LocalHostPresenceCheck::isHostCurrentlyPresent(const std::string& host, dou
     for (const std::uint32_t address : localIPv4Interfaces()) {
         Socket socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
         if (socket.fd() < 0) continue;
-        in_addr interface{};
+        in_addr interface {};
         interface.s_addr = address;
         if (::setsockopt(socket.fd(), IPPROTO_IP, IP_MULTICAST_IF, &interface, sizeof interface) != 0) continue;
         const unsigned char ttl = 1;

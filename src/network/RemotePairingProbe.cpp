@@ -180,13 +180,9 @@ RemotePairingProbeResult RemotePairingProbe::probe(const std::string& host, std:
     for (const addrinfo* address = addresses.head; address && connected.fd < 0; address = address->ai_next) {
         Socket attempt;
         switch (connectTo(*address, attempt, connectTimeout)) {
-            case ConnectOutcome::refused:
-                return RemotePairingProbeResult::refused;
-            case ConnectOutcome::connected:
-                std::swap(connected.fd, attempt.fd);
-                break;
-            case ConnectOutcome::next:
-                break;
+            case ConnectOutcome::refused: return RemotePairingProbeResult::refused;
+            case ConnectOutcome::connected: std::swap(connected.fd, attempt.fd); break;
+            case ConnectOutcome::next: break;
         }
     }
     if (connected.fd < 0) return RemotePairingProbeResult::noResponse;

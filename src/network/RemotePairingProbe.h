@@ -24,8 +24,9 @@ public:
     // port answers or shouldContinue() says stop; probes already in flight run to their
     // end and are recorded. `timeout` is both time-outs of every probe. onProgress runs on
     // worker threads. `preferred` is accepted for callers' sake and does not change the order.
-    static RemotePairingScanReport scanForControlChannel(const std::string& host, std::optional<std::uint16_t> preferred,
-                                                         PortRange range, std::int64_t wireProtocolVersion, double timeout,
+    static RemotePairingScanReport scanForControlChannel(const std::string& host,
+                                                         std::optional<std::uint16_t> preferred, PortRange range,
+                                                         std::int64_t wireProtocolVersion, double timeout,
                                                          int concurrency, std::function<void(std::uint16_t)> onProgress,
                                                          std::function<bool()> shouldContinue);
 

@@ -26,7 +26,7 @@ struct DeviceProfile {
     std::string serviceType;
     std::uint16_t remotePairingPort = 0;  // 0 while unknown
     std::uint16_t tunnelPortRangeStart = 0;
-    std::uint16_t tunnelPortRangeEnd = 0;  // inclusive
+    std::uint16_t tunnelPortRangeEnd = 0;   // inclusive
     std::optional<std::string> providerID;  // "tailscale", "zerotier", "netbird" or "manual"
     std::string providerHostName;
     std::string providerIP;

@@ -21,7 +21,6 @@ namespace {
 
 std::string errnoText(int error) { return std::generic_category().message(error); }
 
-
 std::string localStamp(std::chrono::system_clock::time_point time) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
     std::tm local{};

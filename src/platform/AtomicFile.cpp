@@ -19,8 +19,10 @@ void AtomicFile::write(const std::filesystem::path& target, std::string_view byt
     while (error == 0 && !bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        else bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (n < 0)
+            error = errno;
+        else
+            bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;

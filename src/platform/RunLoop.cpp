@@ -68,8 +68,7 @@ void RunLoop::runFor(std::chrono::milliseconds duration) {
 
 void RunLoop::drain() {
     std::unique_lock lock(mutex_);
-    while (runOne(lock)) {
-    }
+    while (runOne(lock)) {}
 }
 
 }  // namespace orvanta

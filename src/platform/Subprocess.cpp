@@ -118,9 +118,18 @@ void monitor(std::shared_ptr<Subprocess::State> state, int outFd, int errFd) {
         pollfd fds[3];
         int count = 0;
         int outIndex = -1, errIndex = -1, pidIndex = -1;
-        if (outFd >= 0) { outIndex = count; fds[count++] = {outFd, POLLIN, 0}; }
-        if (errFd >= 0) { errIndex = count; fds[count++] = {errFd, POLLIN, 0}; }
-        if (state->pidfd >= 0) { pidIndex = count; fds[count++] = {state->pidfd, POLLIN, 0}; }
+        if (outFd >= 0) {
+            outIndex = count;
+            fds[count++] = {outFd, POLLIN, 0};
+        }
+        if (errFd >= 0) {
+            errIndex = count;
+            fds[count++] = {errFd, POLLIN, 0};
+        }
+        if (state->pidfd >= 0) {
+            pidIndex = count;
+            fds[count++] = {state->pidfd, POLLIN, 0};
+        }
         const int timeout = state->pidfd >= 0 ? -1 : 50;
         const int ready = ::poll(fds, static_cast<nfds_t>(count), timeout);
         if (ready < 0 && errno != EINTR) break;
@@ -174,7 +183,8 @@ void monitor(std::shared_ptr<Subprocess::State> state, int outFd, int errFd) {
 
 }  // namespace
 
-std::unique_ptr<Subprocess> Subprocess::launch(const std::string& executable, const std::vector<std::string>& arguments) {
+std::unique_ptr<Subprocess> Subprocess::launch(const std::string& executable,
+                                               const std::vector<std::string>& arguments) {
     return launch(executable, arguments, Options{});
 }
 
@@ -182,8 +192,7 @@ std::unique_ptr<Subprocess> Subprocess::launch(const std::string& executable, co
                                                Options options) {
     if (executable.empty() || executable.front() != '/')
         throw std::invalid_argument("Subprocess needs an absolute path, got \"" + executable + "\"");
-    if (options.standardError == Output::stream)
-        throw std::invalid_argument("Subprocess streams standard output only");
+    if (options.standardError == Output::stream) throw std::invalid_argument("Subprocess streams standard output only");
 
     Pipe out, err;
     posix_spawn_file_actions_t actions;
@@ -236,8 +245,14 @@ std::unique_ptr<Subprocess> Subprocess::launch(const std::string& executable, co
     pid_t pid = -1;
     const int spawnError = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
     cleanup();
-    if (out.write >= 0) { ::close(out.write); out.write = -1; }
-    if (err.write >= 0) { ::close(err.write); err.write = -1; }
+    if (out.write >= 0) {
+        ::close(out.write);
+        out.write = -1;
+    }
+    if (err.write >= 0) {
+        ::close(err.write);
+        err.write = -1;
+    }
     if (spawnError != 0) {
         out.close();
         err.close();

@@ -43,7 +43,9 @@ ProxyBridge::ProxyBridge(DeviceProfile profile, LocalIPFunction localIP, ToolPat
       probes_(std::move(probes)) {
     if (!probes_.tunnelState) {
         // Holds the lister, not the bridge: a start stage never keeps the bridge alive.
-        probes_.tunnelState = [lister = deviceCtlLister_](const std::string& host) { return lister->tunnelState(host); };
+        probes_.tunnelState = [lister = deviceCtlLister_](const std::string& host) {
+            return lister->tunnelState(host);
+        };
     }
     if (!probes_.isHostPresent) probes_.isHostPresent = &LocalHostPresenceCheck::isHostCurrentlyPresent;
     if (!probes_.sleep) {
@@ -104,9 +106,8 @@ void ProxyBridge::runStartStage(const StartContext& context) {
     if (context.bridge.expired()) return;
     const DeviceProfile& profile = context.profile;
 
-    const PresenceGate::Outcome gate =
-        PresenceGate::run(profile.bonjourHost, {context.probes.tunnelState, context.probes.isHostPresent,
-                                                context.probes.sleep});
+    const PresenceGate::Outcome gate = PresenceGate::run(
+        profile.bonjourHost, {context.probes.tunnelState, context.probes.isHostPresent, context.probes.sleep});
     if (!gate.passed) {
         finish(context.bridge, context.generation,
                ProxyBridgeState::error(ProxyBridgeText::stillLive(profile.bonjourHost, gate.detail)));
@@ -166,8 +167,8 @@ void ProxyBridge::finish(const std::weak_ptr<ProxyBridge>& bridge, std::uint64_t
     postIfCurrent(bridge, generation, [state = std::move(state)](ProxyBridge& self) { self.setState(state); });
 }
 
-void ProxyBridge::finishStart(const std::weak_ptr<ProxyBridge>& bridge, std::uint64_t generation,
-                              std::string localIP, std::uint16_t devicePort) {
+void ProxyBridge::finishStart(const std::weak_ptr<ProxyBridge>& bridge, std::uint64_t generation, std::string localIP,
+                              std::uint16_t devicePort) {
     postIfCurrent(bridge, generation, [localIP = std::move(localIP), devicePort](ProxyBridge& self) {
         self.performStart(localIP, devicePort);
     });
@@ -260,14 +261,16 @@ ProxyBridge::PairingRelays ProxyBridge::bindPairingRelays(const std::string& loc
         } catch (const std::exception& error) {
             tcp->stop();
             lastError = std::current_exception();
-            log("local port " + std::to_string(localPort) + " usable for TCP but not UDP (" +
-                plainDescription(error) + "), trying next\u2026");
+            log("local port " + std::to_string(localPort) + " usable for TCP but not UDP (" + plainDescription(error) +
+                "), trying next\u2026");
             continue;
         }
 
         if (k != 0) {
-            log("local port " + std::to_string(remotePort) + " was unavailable on this Mac \u2014 relaying the "
-                "RemotePairing control channel on " + std::to_string(localPort) + " instead.");
+            log("local port " + std::to_string(remotePort) +
+                " was unavailable on this Mac \u2014 relaying the "
+                "RemotePairing control channel on " +
+                std::to_string(localPort) + " instead.");
         }
         *armed = true;
         return {localPort, std::move(tcp), std::move(udp)};
@@ -326,7 +329,9 @@ RelaySet::FailureHandler ProxyBridge::relayFailureHandler(std::uint64_t generati
         const std::string port = std::to_string(failure.port);
         const std::string transport = failure.transport;
         if (failure.role == RelaySet::Role::tunnelRange) {
-            if (log) log(name + ": tunnel-range " + transport + " relay on port " + port + " failed: " + failure.error.message());
+            if (log)
+                log(name + ": tunnel-range " + transport + " relay on port " + port +
+                    " failed: " + failure.error.message());
             // Uncovered, a later report of the port from the watcher opens new relays for it.
             postIfCurrent(weak, generation, [port = failure.port](ProxyBridge& self) { self.relaySet_.uncover(port); });
             return;
@@ -354,8 +359,7 @@ void ProxyBridge::handleCriticalRelayFailure(std::uint16_t port, const std::stri
     setState(ProxyBridgeState::error(text));
 }
 
-void ProxyBridge::handleDiscoveredTunnelPort(std::uint16_t port, std::uint64_t generation,
-                                             const std::string& localIP) {
+void ProxyBridge::handleDiscoveredTunnelPort(std::uint16_t port, std::uint64_t generation, const std::string& localIP) {
     if (generations_->generation != generation || state_ != ProxyBridgeState::active() || port == 0 ||
         relaySet_.coveredPorts().contains(port)) {
         return;

@@ -33,8 +33,8 @@ std::string ProxyBridgeText::scanFailed(const std::string& providerIP, const std
                                         const std::vector<std::uint16_t>& openButSilent) {
     const std::string& d = providerDisplayName;
     std::string text = "No RemotePairing service found on " + providerIP + " (scanned 49152-65535). ";
-    if (openButSilent.empty()) return text + "None of the device's ports responded \u2014 confirm " + d +
-                                      " is connected on the iPhone.";
+    if (openButSilent.empty())
+        return text + "None of the device's ports responded \u2014 confirm " + d + " is connected on the iPhone.";
     std::vector<std::uint16_t> ports = openButSilent;
     std::sort(ports.begin(), ports.end());
     std::string listed;

@@ -49,8 +49,8 @@ public:
     // Opens and adds a relay pair for every port from first to last but `skip` (none when
     // last is below first, never port 0), each covered. Throws as open() does, with every
     // pair this call opened stopped again.
-    void openRange(const std::string& localIP, const std::string& remoteHost, std::uint32_t first,
-                   std::uint32_t last, std::uint16_t skip);
+    void openRange(const std::string& localIP, const std::string& remoteHost, std::uint32_t first, std::uint32_t last,
+                   std::uint16_t skip);
     // Appends an opened pair and covers its port.
     void add(Pair pair);
     // Stops the pairs on a port other than the control channel's, which stay listed.

@@ -4,8 +4,7 @@ namespace orvanta {
 
 const char* RelayBindError::what() const noexcept {
     switch (code) {
-        case Code::timedOut:
-            return "timedOut";
+        case Code::timedOut: return "timedOut";
     }
     return "timedOut";
 }

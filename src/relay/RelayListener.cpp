@@ -39,8 +39,8 @@ struct StartWait {
     std::optional<std::error_code> wait(double timeoutSeconds) {
         // Clamped so that the deadline cannot overflow; a day is as good as forever here.
         const double seconds = timeoutSeconds > 0 ? (timeoutSeconds < 86400 ? timeoutSeconds : 86400) : 0;
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                                     std::chrono::duration<double>(seconds));
         std::unique_lock lock(mutex);
         done.wait_until(lock, deadline, [&] { return outcome.has_value(); });
         if (!outcome) abandoned = true;

@@ -23,8 +23,16 @@ constexpr std::chrono::milliseconds acceptPause{100};
 // errors of the new connection to accept() (see accept(2)).
 bool isNetworkAcceptError(const std::error_code& error) {
     switch (error.value()) {
-        case ENETDOWN: case EPROTO: case ENOPROTOOPT: case EHOSTDOWN: case ENONET: case EHOSTUNREACH:
-        case EOPNOTSUPP: case ENETUNREACH: case ECONNABORTED: case EINTR: return true;
+        case ENETDOWN:
+        case EPROTO:
+        case ENOPROTOOPT:
+        case EHOSTDOWN:
+        case ENONET:
+        case EHOSTUNREACH:
+        case EOPNOTSUPP:
+        case ENETUNREACH:
+        case ECONNABORTED:
+        case EINTR: return true;
         default: return false;
     }
 }
@@ -32,7 +40,10 @@ bool isNetworkAcceptError(const std::error_code& error) {
 // The process or the system is short of descriptors or memory: a passing state.
 bool isResourceAcceptError(const std::error_code& error) {
     switch (error.value()) {
-        case EMFILE: case ENFILE: case ENOBUFS: case ENOMEM: return true;
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM: return true;
         default: return false;
     }
 }
@@ -74,16 +85,16 @@ std::error_code TCPRelay::openListener(const asio::ip::address& address) {
 void TCPRelay::accept(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation) {
     // Each connection's sockets go to the next I/O thread, so that several connections of
     // one relay move their bytes at once.
-    acceptor->async_accept(IoThreads::nextContext(), [weak = weak_from_this(), acceptor,
-                                                      generation](std::error_code error, tcp::socket socket) {
-        if (auto self = std::static_pointer_cast<TCPRelay>(weak.lock())) {
-            self->accepted(acceptor, generation, error, std::move(socket));
-        }
-    });
+    acceptor->async_accept(IoThreads::nextContext(),
+                           [weak = weak_from_this(), acceptor, generation](std::error_code error, tcp::socket socket) {
+                               if (auto self = std::static_pointer_cast<TCPRelay>(weak.lock())) {
+                                   self->accepted(acceptor, generation, error, std::move(socket));
+                               }
+                           });
 }
 
-void TCPRelay::accepted(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation,
-                        std::error_code error, tcp::socket socket) {
+void TCPRelay::accepted(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation, std::error_code error,
+                        tcp::socket socket) {
     std::unique_lock guard(mutex_);
     // Accepted just as the relay stopped: the connection closes here, unforwarded.
     if (generation != generation_ || acceptor != listener_) return;

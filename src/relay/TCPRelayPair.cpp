@@ -10,8 +10,8 @@
 #include <sys/socket.h>
 
 #include <array>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 
 namespace orvanta {
 
@@ -92,19 +92,20 @@ void TCPRelayPair::begin(const std::string& host, std::uint16_t port) {
         });
         return;
     }
-    resolver_.async_resolve(host, std::to_string(port), [self = shared_from_this()](
-                                                            std::error_code error, tcp::resolver::results_type results) {
-        std::lock_guard guard(self->mutex_);
-        if (self->closed_) return;
-        if (error || self->relayGone()) {
-            self->closeNow();
-            return;
-        }
-        asio::async_connect(self->outbound_, results, [self](std::error_code error, const tcp::endpoint&) {
-            std::lock_guard guard(self->mutex_);
-            self->connected(error);
-        });
-    });
+    resolver_.async_resolve(host, std::to_string(port),
+                            [self = shared_from_this()](std::error_code error, tcp::resolver::results_type results) {
+                                std::lock_guard guard(self->mutex_);
+                                if (self->closed_) return;
+                                if (error || self->relayGone()) {
+                                    self->closeNow();
+                                    return;
+                                }
+                                asio::async_connect(self->outbound_, results,
+                                                    [self](std::error_code error, const tcp::endpoint&) {
+                                                        std::lock_guard guard(self->mutex_);
+                                                        self->connected(error);
+                                                    });
+                            });
 }
 
 void TCPRelayPair::connected(const std::error_code& error) {
@@ -241,8 +242,10 @@ void TCPRelayPair::awaitWritable(Direction& d) {
         d.writing = false;
         if (self->closed_ || error) return;
         if (!self->flush(d)) return;
-        if (self->closing_) self->finishIfDrained();
-        else self->pump(d);  // what arrived meanwhile is read at once
+        if (self->closing_)
+            self->finishIfDrained();
+        else
+            self->pump(d);  // what arrived meanwhile is read at once
     });
 }
 

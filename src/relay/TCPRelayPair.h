@@ -61,8 +61,8 @@ private:
     asio::ip::tcp::socket inbound_;
     asio::ip::tcp::socket outbound_;
     asio::ip::tcp::resolver resolver_;
-    std::unique_ptr<Direction> up_;    // inbound to outbound
-    std::unique_ptr<Direction> down_;  // outbound to inbound
+    std::unique_ptr<Direction> up_;                    // inbound to outbound
+    std::unique_ptr<Direction> down_;                  // outbound to inbound
     std::unique_ptr<asio::steady_timer> lingerTimer_;  // once the pair has ended
     std::weak_ptr<RelayListener> relay_;
     ClosedHandler onClosed_;

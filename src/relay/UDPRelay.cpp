@@ -267,11 +267,11 @@ void UDPRelay::failListener(std::unique_lock<std::mutex>& guard, std::error_code
 void UDPRelay::awaitDatagrams() {
     if (!listener_ || !listener_->is_open() || receiving_ || receivePaused_) return;
     receiving_ = true;
-    listener_->async_wait(udp::socket::wait_read,
-                          [weak = weak_from_this(), listener = listener_, generation = generation_](std::error_code error) {
-                              if (auto self = std::static_pointer_cast<UDPRelay>(weak.lock()))
-                                  self->datagramsReady(listener, generation, error);
-                          });
+    listener_->async_wait(udp::socket::wait_read, [weak = weak_from_this(), listener = listener_,
+                                                   generation = generation_](std::error_code error) {
+        if (auto self = std::static_pointer_cast<UDPRelay>(weak.lock()))
+            self->datagramsReady(listener, generation, error);
+    });
 }
 
 void UDPRelay::datagramsReady(const std::shared_ptr<udp::socket>& listener, std::uint64_t generation,
@@ -369,11 +369,11 @@ void UDPRelay::reply(const udp::endpoint& destination, const char* data, std::si
 void UDPRelay::awaitReplyRoom() {
     if (replying_ || !listener_ || !listener_->is_open()) return;
     replying_ = true;
-    listener_->async_wait(udp::socket::wait_write,
-                          [weak = weak_from_this(), listener = listener_, generation = generation_](std::error_code error) {
-                              if (auto self = std::static_pointer_cast<UDPRelay>(weak.lock()))
-                                  self->replyRoomReady(listener, generation, error);
-                          });
+    listener_->async_wait(udp::socket::wait_write, [weak = weak_from_this(), listener = listener_,
+                                                    generation = generation_](std::error_code error) {
+        if (auto self = std::static_pointer_cast<UDPRelay>(weak.lock()))
+            self->replyRoomReady(listener, generation, error);
+    });
 }
 
 void UDPRelay::replyRoomReady(const std::shared_ptr<udp::socket>& listener, std::uint64_t generation,

@@ -53,12 +53,12 @@ private:
 
     std::shared_ptr<asio::ip::udp::socket> listener_;
     std::map<asio::ip::udp::endpoint, std::shared_ptr<Flow>> flows_;  // by source
-    std::vector<std::shared_ptr<Flow>> connections_;                 // in the order they came
-    DatagramQueue replies_;                  // waiting for room in the listening socket's send buffer
+    std::vector<std::shared_ptr<Flow>> connections_;                  // in the order they came
+    DatagramQueue replies_;                                 // waiting for room in the listening socket's send buffer
     std::vector<std::weak_ptr<Flow>> waitingForReplyRoom_;  // flows whose receive waits for replies_
-    bool receiving_ = false;                 // a wait for datagrams is pending
-    bool receivePaused_ = false;             // a flow's outbound queue is full
-    bool replying_ = false;                  // a wait for send room is pending
+    bool receiving_ = false;                                // a wait for datagrams is pending
+    bool receivePaused_ = false;                            // a flow's outbound queue is full
+    bool replying_ = false;                                 // a wait for send room is pending
 };
 
 }  // namespace orvanta

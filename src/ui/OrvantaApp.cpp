@@ -80,9 +80,9 @@ void OrvantaApp::showMainWindow() {
                 return new DeviceListView(coordinator, editing, parent);
             });
         mainWindow_ = new MainWindowScene(content, {
-            .openSettings = [this] { showSettings(); },
-            .quit = [this] { quit(); },
-        });
+                                                       .openSettings = [this] { showSettings(); },
+                                                       .quit = [this] { quit(); },
+                                                   });
         connect(mainWindow_, &MainWindowScene::contentAppeared, this,
                 [this, window = mainWindow_] { runLaunchTask(window); });
         mainWindow_->resize(960, 640);

@@ -11,7 +11,8 @@ QtMainQueue::QtMainQueue(QObject* context) : context_(context) {}
 void QtMainQueue::post(std::function<void()> task) {
     QObject* context = context_.data();
     if (!context) return;
-    QMetaObject::invokeMethod(context, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
 }
 
 void QtMainQueue::postAfter(std::chrono::milliseconds delay, std::function<void()> task) {
@@ -19,8 +20,7 @@ void QtMainQueue::postAfter(std::chrono::milliseconds delay, std::function<void(
     if (!context) return;
     // QTimer needs the GUI thread; hop there first when called from elsewhere.
     QMetaObject::invokeMethod(
-        context,
-        [context, delay, task = std::move(task)] { QTimer::singleShot(delay, context, [task] { task(); }); },
+        context, [context, delay, task = std::move(task)] { QTimer::singleShot(delay, context, [task] { task(); }); },
         Qt::QueuedConnection);
 }
 

@@ -26,11 +26,11 @@ int main(int argc, char* argv[]) {
     // Blocks for as long as a running Orvanta takes to answer.
     orvanta::ui::SingleInstance instance(orvanta::ui::SingleInstance::defaultSocketPath());
     switch (instance.claim()) {
-    case orvanta::ui::SingleInstance::Outcome::primary: break;
-    case orvanta::ui::SingleInstance::Outcome::handedOver: return 0;
-    case orvanta::ui::SingleInstance::Outcome::failed:
-        std::fprintf(stderr, "orvanta: %s\n", qPrintable(instance.errorText()));
-        return 1;
+        case orvanta::ui::SingleInstance::Outcome::primary: break;
+        case orvanta::ui::SingleInstance::Outcome::handedOver: return 0;
+        case orvanta::ui::SingleInstance::Outcome::failed:
+            std::fprintf(stderr, "orvanta: %s\n", qPrintable(instance.errorText()));
+            return 1;
     }
 
     orvanta::MainQueue::install(std::make_shared<orvanta::ui::QtMainQueue>(&app));

@@ -128,10 +128,9 @@ TEST_F(AppCoordinatorNetTest, ABridgeCarriesTrafficKeepsGoingThroughAnAddressLos
     // It comes back: the bridge starts afresh and carries traffic again.
     ASSERT_EQ(test::run("/usr/sbin/ip", {"addr", "add", std::string(kMac) + "/24", "dev", "en0"}), 0);
     ASSERT_TRUE(runUntil(
-        [&] { return countDiagnostic("Test iPhone: bridge active") == 2 && statusesFromFirstOn(p).size() >= 3; },
-        20s));
-    EXPECT_EQ(statusesFromFirstOn(p), (std::vector<BridgeStatus>{BridgeStatus::on(), BridgeStatus::pairing(),
-                                                                 BridgeStatus::on()}));
+        [&] { return countDiagnostic("Test iPhone: bridge active") == 2 && statusesFromFirstOn(p).size() >= 3; }, 20s));
+    EXPECT_EQ(statusesFromFirstOn(p),
+              (std::vector<BridgeStatus>{BridgeStatus::on(), BridgeStatus::pairing(), BridgeStatus::on()}));
     EXPECT_TRUE(hasDiagnostic("en0 IP changed: 192.0.2.10 \u2014 restarting bridges"));
     EXPECT_EQ(tcpRoundTrip(20000, "again"), "again");
     EXPECT_EQ(udpRoundTrip(20103, "again datagram"), "again datagram");

@@ -35,8 +35,9 @@ TEST_F(AppCoordinatorTest, FirstStartHasNothingAndSaysWhichVersionStarted) {
 }
 
 TEST_F(AppCoordinatorTest, LeftoverRegistrationsAreEndedAndReportedAfterConstruction) {
-    setProcessListing("  311 /usr/bin/dns-sd -i en0 -P Alice _remotepairing._tcp local 55321 a.local 192.0.2.10\n"
-                      "  500 /usr/bin/dns-sd -Z _remotepairing._tcp local\n");
+    setProcessListing(
+        "  311 /usr/bin/dns-sd -i en0 -P Alice _remotepairing._tcp local 55321 a.local 192.0.2.10\n"
+        "  500 /usr/bin/dns-sd -Z _remotepairing._tcp local\n");
     make();
     EXPECT_EQ(*signalled, std::vector<pid_t>{311});
     const std::size_t linesAtConstruction = diagnostics().size();
@@ -95,7 +96,8 @@ TEST_F(AppCoordinatorTest, TheProfileLineNamesWhatTheSaveDid) {
     other.bonjourHost = "Other.local.";
     const Step steps[] = {
         {p, true, "Profile added: " + kProfileLine + "false", "Device \"Test iPhone\" added."},
-        {renamed, true, "Profile updated: \"Renamed\"" + kProfileLine.substr(13) + "false", "Device \"Renamed\" updated."},
+        {renamed, true, "Profile updated: \"Renamed\"" + kProfileLine.substr(13) + "false",
+         "Device \"Renamed\" updated."},
         {enabled, false, "Profile persisted: " + kProfileLine + "true", std::nullopt},
         {other, false,
          "Profile persisted: \"Test iPhone\" id=Other.local.#manual host=Other.local. provider=Manual IP "
@@ -141,8 +143,8 @@ TEST_F(AppCoordinatorTest, SwitchingOnSavesTheStoredProfileWithTheFlagAndNothing
     const std::size_t lines = diagnostics().size();
     coordinator->stopBridge(stale);
     EXPECT_EQ(countDiagnostic("Profile persisted: " + kProfileLine + "false"), 2u);  // the first save, the first stop
-    EXPECT_EQ(diagnosticsSince(lines), (std::vector<std::string>{
-                                           "Bridge torn down for \"Old Name\" (announceClose=true, wasRunning=false)"}));
+    EXPECT_EQ(diagnosticsSince(lines),
+              (std::vector<std::string>{"Bridge torn down for \"Old Name\" (announceClose=true, wasRunning=false)"}));
 }
 
 TEST_F(AppCoordinatorTest, AFoundPortIsSavedWithItsLinesAndTheStoredPortWritesNothing) {
@@ -153,12 +155,13 @@ TEST_F(AppCoordinatorTest, AFoundPortIsSavedWithItsLinesAndTheStoredPortWritesNo
     coordinator->diagnose(profile());
     ASSERT_TRUE(runUntil([&] { return hasUserLine("Port ping succeeded."); }));
     const auto texts = diagnosticTexts();
-    const auto port = std::find(texts.begin(), texts.end(), "Test iPhone: RemotePairing port updated 20000 \u2192 49300");
+    const auto port =
+        std::find(texts.begin(), texts.end(), "Test iPhone: RemotePairing port updated 20000 \u2192 49300");
     ASSERT_NE(port, texts.end());
-    EXPECT_EQ(*(port + 1), "Profile updated: \"Test iPhone\"" + kProfileLine.substr(13).replace(
-                                                                 kProfileLine.substr(13).find("port=20000"), 10,
-                                                                 "port=49300") +
-                               "false");
+    EXPECT_EQ(*(port + 1),
+              "Profile updated: \"Test iPhone\"" +
+                  kProfileLine.substr(13).replace(kProfileLine.substr(13).find("port=20000"), 10, "port=49300") +
+                  "false");
     EXPECT_EQ(*(port + 2), "USER  Device \"Test iPhone\" updated.");
     EXPECT_EQ(texts.back(), "USER  Port ping succeeded.");
     EXPECT_TRUE(hasDiagnostic("Test iPhone: responded on RemotePairing port 49300."));
@@ -169,11 +172,11 @@ TEST_F(AppCoordinatorTest, AFoundPortIsSavedWithItsLinesAndTheStoredPortWritesNo
     const std::size_t lines = diagnostics().size();
     coordinator->diagnose(coordinator->profiles()[0]);
     ASSERT_TRUE(runUntil([&] { return diagnostics().size() >= lines + 3; }));
-    EXPECT_EQ(diagnosticsSince(lines),
-              (std::vector<std::string>{"Test iPhone: user-triggered port scan on 198.51.100.7",
-                                        "Test iPhone: port scan started (198.51.100.7)",
-                                        "Test iPhone: responded on RemotePairing port 49300.",
-                                        "USER  Port ping succeeded."}));
+    EXPECT_EQ(
+        diagnosticsSince(lines),
+        (std::vector<std::string>{
+            "Test iPhone: user-triggered port scan on 198.51.100.7", "Test iPhone: port scan started (198.51.100.7)",
+            "Test iPhone: responded on RemotePairing port 49300.", "USER  Port ping succeeded."}));
 }
 
 TEST_F(AppCoordinatorTest, DeletingRemovesTheProfileAfterSavingItsFlagOff) {
@@ -229,8 +232,9 @@ TEST_F(AppCoordinatorTest, StartingShowsPairingOnlyAfterTheCallReturned) {
     EXPECT_EQ(coordinator->statusByProfileID().at(profile().id()), BridgeStatus::off());
     ASSERT_TRUE(settleStatus(profile(), BridgeStatus::pairing()));
     EXPECT_TRUE(hasUserLine("Bridging to \"Test iPhone\""));
-    EXPECT_TRUE(hasDiagnostic("Starting bridge for \"Test iPhone\": provider=Manual IP ip=198.51.100.7 port=20000 "
-                              "scanIfPortStale=true localIP=192.0.2.10"));
+    EXPECT_TRUE(
+        hasDiagnostic("Starting bridge for \"Test iPhone\": provider=Manual IP ip=198.51.100.7 port=20000 "
+                      "scanIfPortStale=true localIP=192.0.2.10"));
 }
 
 TEST_F(AppCoordinatorTest, AnErrorIsLoggedRawThenWordedForTheUser) {
@@ -263,7 +267,8 @@ TEST_F(AppCoordinatorTest, TeardownLinesSayWhetherTheBridgeHadRun) {
     probe->setMode(Mode::hold);
     std::size_t lines = diagnostics().size();
     coordinator->startBridge(failed, false);
-    EXPECT_EQ(diagnosticsSince(lines)[0], "Bridge torn down for \"Test iPhone\" (announceClose=false, wasRunning=true)");
+    EXPECT_EQ(diagnosticsSince(lines)[0],
+              "Bridge torn down for \"Test iPhone\" (announceClose=false, wasRunning=true)");
     EXPECT_EQ(userLines().back(), "Bridging to \"Test iPhone\"");
     EXPECT_FALSE(hasUserLine("Bridge is closed \"Test iPhone\""));
 
@@ -322,8 +327,9 @@ TEST_F(AppCoordinatorTest, RestoreStartsTheEnabledBridgesOnce) {
     ASSERT_GE(since.size(), 6u);
     EXPECT_EQ(since[0], "A: restoring bridge from previous session");
     EXPECT_EQ(since[2], "USER  Bridging to \"A\"");
-    EXPECT_EQ(since[3], "Starting bridge for \"A\": provider=Manual IP ip=198.51.100.7 port=20000 "
-                        "scanIfPortStale=true localIP=192.0.2.10");
+    EXPECT_EQ(since[3],
+              "Starting bridge for \"A\": provider=Manual IP ip=198.51.100.7 port=20000 "
+              "scanIfPortStale=true localIP=192.0.2.10");
     EXPECT_EQ(since[4], "C: restoring bridge from previous session");
     EXPECT_FALSE(hasDiagnostic("B: restoring bridge from previous session"));
     ASSERT_TRUE(settleStatus(a, BridgeStatus::pairing()));
@@ -420,8 +426,9 @@ TEST_F(AddressChangeTest, ABridgeThatFailedForWantOfAnAddressStartsWhenOneArrive
     coordinator->startBridge(p, true);
     ASSERT_TRUE(runUntil([&] { return status(p).isError(); }));
     EXPECT_TRUE(hasDiagnostic("Test iPhone: error \u2014 " + ProxyBridgeText::noLocalAddress()));
-    EXPECT_TRUE(hasDiagnostic("Starting bridge for \"Test iPhone\": provider=Manual IP ip=198.51.100.7 port=20000 "
-                              "scanIfPortStale=true localIP=none"));
+    EXPECT_TRUE(
+        hasDiagnostic("Starting bridge for \"Test iPhone\": provider=Manual IP ip=198.51.100.7 port=20000 "
+                      "scanIfPortStale=true localIP=none"));
 
     // A disabled profile's bridge would stay down; this one is enabled.
     probe->setMode(Mode::refuse);

@@ -115,13 +115,15 @@ TEST_F(SendDiagnosticsTest, TheMailCarriesTheBodyAndTheRequestIsLoggedFirst) {
     EXPECT_EQ(std::get<std::string>(*body),
               "Hi Orvanta Support,\n\nPlease find my diagnostic logs attached as a zip.\n\n"
               "\u2014\u2014\u2014 System \u2014\u2014\u2014\n"
-              "App version: " + UpdateChecker::currentVersion() + "\n"
-              "OS: Debian GNU/Linux 12 (bookworm)\nComputer name: build-box\nLocal IP (en0): 192.0.2.10\n"
-              "Installed providers: none\n\n"
-              "\u2014\u2014\u2014 Devices \u2014\u2014\u2014\n"
-              "  \u2022 Work Phone (Manual IP, 203.0.113.5) \u2014 nil\n\n"
-              "\u2014\u2014\u2014 Issue \u2014\u2014\u2014\n"
-              "(Please describe what went wrong and what you expected to happen.)\n\n\n\nThanks");
+              "App version: " +
+                  UpdateChecker::currentVersion() +
+                  "\n"
+                  "OS: Debian GNU/Linux 12 (bookworm)\nComputer name: build-box\nLocal IP (en0): 192.0.2.10\n"
+                  "Installed providers: none\n\n"
+                  "\u2014\u2014\u2014 Devices \u2014\u2014\u2014\n"
+                  "  \u2022 Work Phone (Manual IP, 203.0.113.5) \u2014 nil\n\n"
+                  "\u2014\u2014\u2014 Issue \u2014\u2014\u2014\n"
+                  "(Please describe what went wrong and what you expected to happen.)\n\n\n\nThanks");
 }
 
 TEST_F(SendDiagnosticsTest, AFailureOfTheLogStoreComesBackAsText) {

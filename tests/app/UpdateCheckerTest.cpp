@@ -50,20 +50,20 @@ struct Certificates {
             head.insert(head.end(), tail.begin(), tail.end());
             return head;
         };
-        runOpenSSL(args({"req", "-x509"}, {"-keyout", (dir / "ca.key").string(), "-out", caFile.string(), "-days", "2",
-                                           "-subj", "/CN=Orvanta Test CA", "-addext",
-                                           "basicConstraints=critical,CA:TRUE", "-addext",
-                                           "keyUsage=critical,keyCertSign,cRLSign"}));
+        runOpenSSL(
+            args({"req", "-x509"}, {"-keyout", (dir / "ca.key").string(), "-out", caFile.string(), "-days", "2",
+                                    "-subj", "/CN=Orvanta Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+                                    "-addext", "keyUsage=critical,keyCertSign,cRLSign"}));
         runOpenSSL(args({"req", "-new"}, {"-keyout", serverKey.string(), "-out", (dir / "server.csr").string(), "-subj",
                                           "/CN=127.0.0.1"}));
-        writeText(dir / "server.ext", "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
-                                      "extendedKeyUsage=serverAuth\n");
+        writeText(dir / "server.ext",
+                  "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+                  "extendedKeyUsage=serverAuth\n");
         runOpenSSL({"x509", "-req", "-in", (dir / "server.csr").string(), "-CA", caFile.string(), "-CAkey",
-                    (dir / "ca.key").string(), "-CAcreateserial", "-out", serverCert.string(), "-days", "2",
-                    "-extfile", (dir / "server.ext").string()});
-        runOpenSSL(args({"req", "-x509"}, {"-keyout", strangerKey.string(), "-out", strangerCert.string(), "-days",
-                                           "2", "-subj", "/CN=127.0.0.1", "-addext",
-                                           "subjectAltName=IP:127.0.0.1"}));
+                    (dir / "ca.key").string(), "-CAcreateserial", "-out", serverCert.string(), "-days", "2", "-extfile",
+                    (dir / "server.ext").string()});
+        runOpenSSL(args({"req", "-x509"}, {"-keyout", strangerKey.string(), "-out", strangerCert.string(), "-days", "2",
+                                           "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}));
     }
 };
 
@@ -147,8 +147,7 @@ std::string latest(const std::string& version, const std::string& download = "ht
 
 class UpdateCheckerTest : public test::MainQueueTest {
 protected:
-    static UpdateChecker::Settings settings(std::string endpoint, std::string fallback,
-                                            std::string running = "1.0.0") {
+    static UpdateChecker::Settings settings(std::string endpoint, std::string fallback, std::string running = "1.0.0") {
         UpdateChecker::Settings s;
         s.endpoint = std::move(endpoint);
         s.fallbackEndpoint = std::move(fallback);
@@ -167,20 +166,21 @@ TEST(UpdateCheckerVersionTest, ComparesTheFirstThreeNumbersOfEachVersion) {
         bool newer;
     };
     const Case cases[] = {
-        {"1.2.0", "1.2", false},         {"1.10.0", "1.9.9", true},      {"2.0.0-beta", "2.0.0", false},
-        {"v2.0.0", "1.0.0", false},      {"1.2.3.9", "1.2.3", false},    {"1.2.4", "1.2.3", true},
-        {"1.2.3", "1.2.4", false},       {"2", "1.99.99", true},         {"1..3", "1.2.0", true},  // empty pieces drop
-        {"+2.0.0", "1.0.0", true},       {"-1.0.0", "0.0.0", false},     {"0.0.1", "-1.5.0", true},
-        {"99999999999999999999.0.0", "1.0.0", false},  // does not fit 64 bits: 0
-        {"", "0.0.0", false},            {"1.0.0", "", true},
+        {"1.2.0", "1.2", false},        {"1.10.0", "1.9.9", true},
+        {"2.0.0-beta", "2.0.0", false}, {"v2.0.0", "1.0.0", false},
+        {"1.2.3.9", "1.2.3", false},    {"1.2.4", "1.2.3", true},
+        {"1.2.3", "1.2.4", false},      {"2", "1.99.99", true},
+        {"1..3", "1.2.0", true},  // empty pieces drop
+        {"+2.0.0", "1.0.0", true},      {"-1.0.0", "0.0.0", false},
+        {"0.0.1", "-1.5.0", true},      {"99999999999999999999.0.0", "1.0.0", false},  // does not fit 64 bits: 0
+        {"", "0.0.0", false},           {"1.0.0", "", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UpdateChecker::isNewer(c.latest, c.running), c.newer) << c.latest << " vs " << c.running;
     }
     EXPECT_EQ(UpdateChecker::components("1.2.x.4"), (std::array<std::int64_t, 3>{1, 2, 0}));
     EXPECT_EQ(UpdateChecker::components(".7.."), (std::array<std::int64_t, 3>{7, 0, 0}));
-    EXPECT_EQ(UpdateChecker::components("9223372036854775807.+-1.-0"),
-              (std::array<std::int64_t, 3>{INT64_MAX, 0, 0}));
+    EXPECT_EQ(UpdateChecker::components("9223372036854775807.+-1.-0"), (std::array<std::int64_t, 3>{INT64_MAX, 0, 0}));
 }
 
 TEST_F(UpdateCheckerTest, PublishesANewerVersionAndWithdrawsItOnceNoLongerNewer) {
@@ -264,8 +264,9 @@ TEST_F(UpdateCheckerTest, AnswersThatCannotBeUsedChangeNothingAndNeverLeadToTheF
                             R"("release_notes_url":"https://example.com/notes","padding":")" +
                             std::string(70 * 1024, 'x') + R"("})";
     const Case cases[] = {
-        {"server error page", "HTTP/1.0 500 Internal Server Error\r\nContent-Type: text/html\r\n\r\n"
-                              "<html><body><h1>500 Internal Server Error</h1></body></html>"},
+        {"server error page",
+         "HTTP/1.0 500 Internal Server Error\r\nContent-Type: text/html\r\n\r\n"
+         "<html><body><h1>500 Internal Server Error</h1></body></html>"},
         {"empty download link", jsonResponse(latest("9.0.0", ""))},
         {"file link", jsonResponse(latest("9.0.0", "file:///etc/passwd"))},
         {"plain http link", jsonResponse(latest("9.0.0", "http://example.com/get"))},

@@ -41,8 +41,8 @@ std::vector<Case> cases() {
          kPortChanged},
         {"noResponse", ProxyBridgeText::unreachable("100.64.0.2", 49152, R::noResponse, "Netbird"), "Netbird",
          "The device isn't responding. Confirm Netbird is connected on the iPhone."},
-        {"openButSilent", ProxyBridgeText::unreachable("100.64.0.2", 49152, R::openButSilent, "ZeroTier"),
-         "ZeroTier", kWrongPort},
+        {"openButSilent", ProxyBridgeText::unreachable("100.64.0.2", 49152, R::openButSilent, "ZeroTier"), "ZeroTier",
+         kWrongPort},
         {"scanNothingOpen", ProxyBridgeText::scanFailed("10.0.0.2", "Manual IP", {}), "Manual IP",
          "Couldn't reach the device. Confirm Manual IP is connected on the iPhone."},
         {"scanOpenPorts", ProxyBridgeText::scanFailed("10.0.0.2", "Tailscale", {50001, 50002}), "Tailscale",
@@ -86,10 +86,30 @@ std::vector<Case> cases() {
         {"exactly160", std::string(160, 'x'), "Tailscale", std::string(160, 'x')},
         {"over160", std::string(200, 'y'), "Tailscale", std::string(157, 'y') + "\u2026"},
         // User-perceived characters: an e with a combining accent counts once, and is never split.
-        {"graphemes161", [] { std::string s; for (int i = 0; i < 161; ++i) s += "e\u0301"; return s; }(),
-         "Tailscale", [] { std::string s; for (int i = 0; i < 157; ++i) s += "e\u0301"; return s + "\u2026"; }()},
-        {"graphemes160", [] { std::string s; for (int i = 0; i < 160; ++i) s += "e\u0301"; return s; }(),
-         "Tailscale", [] { std::string s; for (int i = 0; i < 160; ++i) s += "e\u0301"; return s; }()},
+        {"graphemes161",
+         [] {
+             std::string s;
+             for (int i = 0; i < 161; ++i) s += "e\u0301";
+             return s;
+         }(),
+         "Tailscale",
+         [] {
+             std::string s;
+             for (int i = 0; i < 157; ++i) s += "e\u0301";
+             return s + "\u2026";
+         }()},
+        {"graphemes160",
+         [] {
+             std::string s;
+             for (int i = 0; i < 160; ++i) s += "e\u0301";
+             return s;
+         }(),
+         "Tailscale",
+         [] {
+             std::string s;
+             for (int i = 0; i < 160; ++i) s += "e\u0301";
+             return s;
+         }()},
     };
 }
 

@@ -100,9 +100,17 @@ TEST_F(DNSServiceProxyTest, RegistersWithTheExactCommandLineAndStopEndsAndReapsI
     const Recorded record = waitForRegistration();
     ASSERT_GT(record.pid, 1);
     // Two TXT entries add exactly two key=value arguments after the target address.
-    const std::vector<std::string> expected{"-i",         "en0",  "-P",    "Alice’s iPhone",      "_remotepairing._tcp",
-                                            "local",      "55321", "Alices-iPhone.local", "192.0.2.10",
-                                            "flags=a=b c", "identifier=7F3A-9C"};
+    const std::vector<std::string> expected{"-i",
+                                            "en0",
+                                            "-P",
+                                            "Alice’s iPhone",
+                                            "_remotepairing._tcp",
+                                            "local",
+                                            "55321",
+                                            "Alices-iPhone.local",
+                                            "192.0.2.10",
+                                            "flags=a=b c",
+                                            "identifier=7F3A-9C"};
     EXPECT_EQ(record.arguments, expected);
     EXPECT_TRUE(proxy.isRegistered());
     EXPECT_FALSE(processIsGone(record.pid)) << "the registration must keep running";

@@ -91,7 +91,8 @@ const ParserCase kCases[] = {
      {"seen A a.local:49152 {}", "seen A a.local:49152 {a=1;b=2;}", "seen A a.local:49152 {c=3;}",
       "seen A a.local:49152 {}", "seen A a.local:49153 {}"}},
     {"TxtStringsSplitAtTheFirstEqualsAndSkipThoseWithout",
-     {srv("A", "49152", "a.local."), txt("A", {"ver", "a=b=c", "authTag=q0G4+vOa1w==", "=x", "e=", "a=d", "q=\\\"x\\\""})},
+     {srv("A", "49152", "a.local."),
+      txt("A", {"ver", "a=b=c", "authTag=q0G4+vOa1w==", "=x", "e=", "a=d", "q=\\\"x\\\""})},
      {},
      {"seen A a.local:49152 {}", "seen A a.local:49152 {=x;a=d;authTag=q0G4+vOa1w==;e=;q=\\\"x\\\";}"}},
     {"ALineSplitAcrossReadsIsParsedOnceWhole",
@@ -183,9 +184,9 @@ TEST(ZoneDumpParserTest, ResetForgetsRecordsPartialLinesAndLoggedNames) {
 
     events.clear();
     parser.reset();
-    parser.consume("9 c.local.\n");                  // the partial line is gone
-    parser.consume(srv("B", "2", "b.local."));      // and so is B's TXT
-    parser.consume(srv("A", "1", "a-2.local."));    // and the logged name
+    parser.consume("9 c.local.\n");               // the partial line is gone
+    parser.consume(srv("B", "2", "b.local."));    // and so is B's TXT
+    parser.consume(srv("A", "1", "a-2.local."));  // and the logged name
     EXPECT_EQ(events, (std::vector<std::string>{"seen B b.local:2 {}", "Bonjour: ignoring _remotepairing._tcp"}));
 }
 
@@ -194,8 +195,7 @@ TEST(ZoneDumpParserTest, TwoSightingsOfOneServiceShareTheIdButAreNotEqual) {
     std::vector<CapturedBonjourService> seen;
     parser.onServiceUpdated = [&](const CapturedBonjourService& s) { seen.push_back(s); };
     parser.consume(srv("A", "1", "a.local."));
-    while (std::chrono::system_clock::now() == seen.front().lastSeen) {
-    }
+    while (std::chrono::system_clock::now() == seen.front().lastSeen) {}
     parser.consume(srv("A", "1", "a.local."));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].id(), seen[1].id());
@@ -206,8 +206,9 @@ TEST(ZoneDumpParserTest, TwoSightingsOfOneServiceShareTheIdButAreNotEqual) {
 
 TEST(ZoneDumpParserTest, ConflictSuffixIsStrippedKeepingTheRestOfTheName) {
     const std::pair<std::string, std::string> cases[] = {
-        {"iPhone-2.local", "iPhone.local"}, {"iPhone-2.local.", "iPhone.local."}, {"IPHONE-9.LOCAL", "IPHONE.local"},
-        {"iPhone-23", "iPhone"},            {"my-phone-3.lan", "my-phone-3.lan"},  {"iPhone-10.local", "iPhone-10.local"},
+        {"iPhone-2.local", "iPhone.local"},   {"iPhone-2.local.", "iPhone.local."},
+        {"IPHONE-9.LOCAL", "IPHONE.local"},   {"iPhone-23", "iPhone"},
+        {"my-phone-3.lan", "my-phone-3.lan"}, {"iPhone-10.local", "iPhone-10.local"},
         {"a-b-4.local", "a-b.local"},
     };
     for (const auto& [host, expected] : cases) {

@@ -30,8 +30,8 @@ protected:
         fs::create_directory(temporaryFolder);
         argumentsFile = root / "arguments";
         saveEnvironment("TMPDIR");
-        for (const char* name : {"ORVANTA_XCRUN_ARGS", "ORVANTA_XCRUN_FIXTURE", "ORVANTA_XCRUN_STDERR",
-                                 "ORVANTA_XCRUN_EXIT"}) {
+        for (const char* name :
+             {"ORVANTA_XCRUN_ARGS", "ORVANTA_XCRUN_FIXTURE", "ORVANTA_XCRUN_STDERR", "ORVANTA_XCRUN_EXIT"}) {
             saveEnvironment(name);
             ::unsetenv(name);
         }
@@ -114,8 +114,9 @@ TEST_F(DeviceCtlListerTest, RunsTheToolByPathAndDecodesARealDeviceList) {
     EXPECT_THAT(std::vector(arguments.begin(), arguments.begin() + 4),
                 ElementsAre("devicectl", "list", "devices", "--json-output"));
     const fs::path output = arguments[4];
-    EXPECT_THAT(output.filename().string(),
-                MatchesRegex("devicectl-list-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\.json"));
+    EXPECT_THAT(
+        output.filename().string(),
+        MatchesRegex("devicectl-list-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\.json"));
     // In a folder of its own inside the temporary folder, and gone with it afterwards.
     EXPECT_EQ(output.parent_path().parent_path(), temporaryFolder);
     EXPECT_THAT(leftInTemporaryFolder(), IsEmpty());
@@ -155,8 +156,7 @@ TEST_F(DeviceCtlListerTest, TunnelStateOfTheDeviceBehindAHost) {
         {"only one suffix is removed",
          R"({"connectionProperties":{"potentialHostnames":["phone.local.local"],"tunnelState":"connected"}})",
          "phone.local.", std::nullopt},
-        {"a device that is not an object fails the document", phoneUnavailable + ",42", "phone.local.",
-         std::nullopt},
+        {"a device that is not an object fails the document", phoneUnavailable + ",42", "phone.local.", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,7 +188,8 @@ TEST_F(DeviceCtlListerTest, NamesByUpperCasedUDID) {
             {"hardwareProperties":{"udid":5},"deviceProperties":{"name":"Five"}})",
          {{"U-3", "Three"}}},
         {"a device that is not an object fails the document",
-         R"({"hardwareProperties":{"udid":"u-6"},"deviceProperties":{"name":"Six"}},["u-7"])", {}},
+         R"({"hardwareProperties":{"udid":"u-6"},"deviceProperties":{"name":"Six"}},["u-7"])",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

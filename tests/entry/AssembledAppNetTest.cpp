@@ -148,7 +148,8 @@ TEST_F(AssembledAppNetTest, AUserAddsACapturedPhoneSwitchesItOnAndItsControlPort
         std::string items;
         for (int i = 0; i < peers->count(); ++i) items += peers->itemText(i).toStdString() + "|";
         for (auto& [id, e] : app->coordinator().lastErrorByProviderID()) items += " error " + id + ": " + e;
-        for (auto& [id, d] : app->coordinator().devicesByProviderID()) items += " devices " + id + ": " + std::to_string(d.size());
+        for (auto& [id, d] : app->coordinator().devicesByProviderID())
+            items += " devices " + id + ": " + std::to_string(d.size());
         items += " installed " + std::to_string(app->coordinator().installedProviders().size());
         return items;
     }();

@@ -27,9 +27,9 @@ TEST(InstallLayoutTest, InstallsTheProgramWithADesktopEntryAndIconOfOneId) {
     TemporaryDirectory folder;
     // A prefix with a space and a dollar sign: the entry's Exec must still name the program as one argument.
     const auto prefix = folder / "my $prefix";
-    auto install = Subprocess::launch("/usr/bin/cmake", {"--install", ORVANTA_BUILD_DIR, "--prefix", prefix.string()},
-                                      {.standardOutput = Subprocess::Output::collect,
-                                       .standardError = Subprocess::Output::collect});
+    auto install = Subprocess::launch(
+        "/usr/bin/cmake", {"--install", ORVANTA_BUILD_DIR, "--prefix", prefix.string()},
+        {.standardOutput = Subprocess::Output::collect, .standardError = Subprocess::Output::collect});
     ASSERT_EQ(install->waitUntilExit(), 0) << install->standardOutput() << install->standardError();
 
     const auto program = prefix / "bin/orvanta";

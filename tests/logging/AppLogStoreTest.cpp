@@ -44,7 +44,7 @@ TEST_F(AppLogStoreTest, UserLineIsKeptAsGivenAndStampedAsItsDiagnosticTwin) {
     EXPECT_EQ(store->diagnosticLines(), std::deque<std::string>{twin});
     EXPECT_EQ(fileText(*store), twin + "\n");
 
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(logFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600);
 }

@@ -12,12 +12,16 @@ TEST(LenientUtf8Test, IllFormedSequencesBecomeOneReplacementEach) {
     const std::pair<std::string, std::string> cases[] = {
         {"plain", "plain"},
         {"caf\xC3\xA9 \xF0\x9F\x93\xB1", "caf\xC3\xA9 \xF0\x9F\x93\xB1"},
-        {"a\xFF" "b", "a" + r + "b"},
-        {"\xC3", r},                                // truncated at the end
-        {"\xE2\x82" "x", r + "x"},                  // one maximal subpart, one replacement
-        {"\xC0\xAF", r + r},                        // overlong
-        {"\xED\xA0\x80", r + r + r},                // surrogate
-        {"\xF4\x90\x80\x80", r + r + r + r},        // above U+10FFFF
+        {"a\xFF"
+         "b",
+         "a" + r + "b"},
+        {"\xC3", r},  // truncated at the end
+        {"\xE2\x82"
+         "x",
+         r + "x"},                            // one maximal subpart, one replacement
+        {"\xC0\xAF", r + r},                  // overlong
+        {"\xED\xA0\x80", r + r + r},          // surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
     };
     for (const auto& [input, expected] : cases) {
         SCOPED_TRACE(testing::PrintToString(input));

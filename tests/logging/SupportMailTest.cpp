@@ -111,7 +111,7 @@ TEST_F(SupportMailTest, ComposerGetsBodyAndArchiveOfHeaderAndDiagnosticLines) {
     EXPECT_EQ(archive.filename(), "orvanta-diagnostics-2025-05-02_12-00-00.250.zip");
     const auto privateFolder = archive.parent_path();
     EXPECT_EQ(privateFolder.parent_path(), temporaryFolder);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(privateFolder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700);
 
@@ -177,7 +177,7 @@ TEST_F(SupportMailTest, WithoutAComposerOrAttachmentsTheArchiveIsShownInTheFileV
         const auto archive = onlyArchive();
         EXPECT_EQ(desktop->revealed, std::vector<std::vector<std::filesystem::path>>{{archive}});
         EXPECT_EQ(desktop->links, c.opensMailLink ? std::vector<std::string>{"mailto:help%2Bdiag@orvanta.example?"
-                                                                              "subject=Orvanta%20Diagnostics"}
+                                                                             "subject=Orvanta%20Diagnostics"}
                                                   : std::vector<std::string>{});
         std::vector<MailDraft> expected;
         if (c.triesArchive) {
@@ -199,7 +199,8 @@ TEST_F(SupportMailTest, PackingFailuresAreReportedAndOfferNothing) {
         {test::toolPath("zip-fail-silent"), "zip exited with status 12"},
         {test::toolPath("zip-fail-binary"), "zip exited with status 3"},
         {test::toolPath("zip-fail-flood"), std::string(300000, 'e')},
-        {temp.path().string() + "/no-such-zip", "launch " + temp.path().string() + "/no-such-zip: No such file or directory"},
+        {temp.path().string() + "/no-such-zip",
+         "launch " + temp.path().string() + "/no-such-zip: No such file or directory"},
     };
     for (const auto& [tool, description] : cases) {
         SCOPED_TRACE(tool);
@@ -250,14 +251,17 @@ TEST_F(SupportMailTest, MissingTemporaryFolderIsReported) {
         EXPECT_EQ(systemTemporary->sendToSupport("HEADER", "Body"), std::nullopt);
         EXPECT_EQ(onlyArchive().parent_path().parent_path(), temporaryFolder);
     }
-    if (saved) ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    if (saved)
+        ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 // A parent that started us with SIGCHLD ignored leaves zip's status unreadable: the kernel
 // reaps the child itself. That is a failure, not a packed archive.
 TEST_F(SupportMailTest, AnUnreadableZipStatusIsAFailure) {
-    struct sigaction ignore {}, saved{};
+    struct sigaction ignore {
+    }, saved{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGCHLD, &ignore, &saved);
     auto store = makeStore(test::toolPath("zip-fail-silent"));
@@ -268,10 +272,10 @@ TEST_F(SupportMailTest, AnUnreadableZipStatusIsAFailure) {
 
 TEST_F(SupportMailTest, SupportMailboxMustBeABareAddress) {
     EXPECT_NO_THROW(makeStore("/usr/bin/zip", "first.last+tag@mail.orvanta.example"));
-    for (const char* mailbox : {"Support <support@orvanta.example>", "a@orvanta.example,b@orvanta.example",
-                                "support@orvanta.example?cc=other@orvanta.example", "sup port@orvanta.example",
-                                "support@localhost", "support@-orvanta.example", ".support@orvanta.example",
-                                "support"}) {
+    for (const char* mailbox :
+         {"Support <support@orvanta.example>", "a@orvanta.example,b@orvanta.example",
+          "support@orvanta.example?cc=other@orvanta.example", "sup port@orvanta.example", "support@localhost",
+          "support@-orvanta.example", ".support@orvanta.example", "support"}) {
         SCOPED_TRACE(mailbox);
         EXPECT_THROW(makeStore("/usr/bin/zip", mailbox), std::invalid_argument);
     }

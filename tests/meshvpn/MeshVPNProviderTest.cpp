@@ -38,14 +38,17 @@ TEST(MeshVPNProviderDefaults, EachTypeSearchesThePlatformLocationsFirst) {
         std::string expectedFallback;
     };
     const Case cases[] = {
-        {TailscaleClient::commonBinaryPaths, TailscaleClient::fallbackBinaryPath,
+        {TailscaleClient::commonBinaryPaths,
+         TailscaleClient::fallbackBinaryPath,
          {"/opt/homebrew/bin/tailscale", "/usr/local/bin/tailscale",
           "/Applications/Tailscale.app/Contents/MacOS/Tailscale"},
          "/usr/local/bin/tailscale"},
-        {ZeroTierAdapter::commonBinaryPaths, ZeroTierAdapter::fallbackBinaryPath,
+        {ZeroTierAdapter::commonBinaryPaths,
+         ZeroTierAdapter::fallbackBinaryPath,
          {"/usr/local/bin/zerotier-cli", "/opt/homebrew/bin/zerotier-cli"},
          "/usr/local/bin/zerotier-cli"},
-        {NetbirdClient::commonBinaryPaths, NetbirdClient::fallbackBinaryPath,
+        {NetbirdClient::commonBinaryPaths,
+         NetbirdClient::fallbackBinaryPath,
          {"/opt/homebrew/bin/netbird", "/usr/local/bin/netbird"},
          "/usr/local/bin/netbird"},
     };

@@ -32,7 +32,8 @@ TEST(NetbirdStatus, ReadsARealDocumentInOrderIgnoringWhatItDoesNotNeed) {
                   {"build-box", {"100.92.31.9"}, false},
               }));
     // A daemon with no peers prints "details": null.
-    EXPECT_TRUE(NetbirdClient::devicesFromStatus(readFile(fixturePath("meshvpn/netbird-status-no-peers.json"))).empty());
+    EXPECT_TRUE(
+        NetbirdClient::devicesFromStatus(readFile(fixturePath("meshvpn/netbird-status-no-peers.json"))).empty());
 }
 
 TEST(NetbirdStatus, MapsEachPeer) {
@@ -44,8 +45,7 @@ TEST(NetbirdStatus, MapsEachPeer) {
         {R"({"fqdn":"phone.netbird.cloud","netbirdIp":"100.92.1.2","status":"Connected"})",
          {"phone", {"100.92.1.2"}, true}},
         {R"({"netbirdIp":"100.92.1.2/32","status":"connected"})", {"100.92.1.2/32", {"100.92.1.2"}, true}},
-        {R"({"fqdn":"...","netbirdIp":"100.92.1.2/16","status":"CONNECTED"})",
-         {"100.92.1.2/16", {"100.92.1.2"}, true}},
+        {R"({"fqdn":"...","netbirdIp":"100.92.1.2/16","status":"CONNECTED"})", {"100.92.1.2/16", {"100.92.1.2"}, true}},
         {R"({"fqdn":null,"netbirdIp":null,"status":null})", {"unknown", {}, false}},
         {R"({})", {"unknown", {}, false}},
         {R"({"fqdn":"phone.","status":"Connecting"})", {"phone", {}, false}},
@@ -53,8 +53,7 @@ TEST(NetbirdStatus, MapsEachPeer) {
         {R"({"fqdn":"phone","netbirdIp":"fd00::5/128","status":"Disconnected"})", {"phone", {"fd00::5"}, false}},
     };
     for (const auto& c : cases) {
-        const auto devices =
-            NetbirdClient::devicesFromStatus(std::string(R"({"peers":{"details":[)") + c.peer + "]}}");
+        const auto devices = NetbirdClient::devicesFromStatus(std::string(R"({"peers":{"details":[)") + c.peer + "]}}");
         ASSERT_EQ(devices.size(), 1u) << c.peer;
         EXPECT_EQ(devices[0], c.expected) << c.peer;
     }
@@ -67,23 +66,16 @@ TEST(NetbirdStatus, KeepsOfflinePeersAndDuplicates) {
 }
 
 TEST(NetbirdStatus, DocumentsWithoutPeersGiveAnEmptyList) {
-    for (const char* document :
-         {R"({})", R"({"peers":null})", R"({"peers":{"total":0}})", R"({"peers":{"details":null}})",
-          R"({"peers":{"details":[]}})"})
+    for (const char* document : {R"({})", R"({"peers":null})", R"({"peers":{"total":0}})",
+                                 R"({"peers":{"details":null}})", R"({"peers":{"details":[]}})"})
         EXPECT_TRUE(NetbirdClient::devicesFromStatus(document).empty()) << document;
 }
 
 TEST(NetbirdStatus, MalformedDocumentsFailToDecode) {
     for (const char* document : {
-             "",
-             "Daemon status: NeedsLogin",
-             R"("peers")",
-             R"({"peers":[]})",
-             R"({"peers":{"details":{}}})",
-             R"({"peers":{"details":[{"fqdn":7}]}})",
-             R"({"peers":{"details":[{"netbirdIp":["100.92.1.2"]}]}})",
-             R"({"peers":{"details":[{"status":true}]}})",
-             R"({"peers":{"details":[null]}})",
+             "", "Daemon status: NeedsLogin", R"("peers")", R"({"peers":[]})", R"({"peers":{"details":{}}})",
+             R"({"peers":{"details":[{"fqdn":7}]}})", R"({"peers":{"details":[{"netbirdIp":["100.92.1.2"]}]}})",
+             R"({"peers":{"details":[{"status":true}]}})", R"({"peers":{"details":[null]}})",
              R"({"peers":{"total":1e400,"details":[]}})",  // a number out of every range
          }) {
         EXPECT_THROW(NetbirdClient::devicesFromStatus(document), StatusDocumentError) << document;
@@ -142,7 +134,8 @@ TEST_F(NetbirdClientRunTest, OutputsLargerThanAPipeAreReadCompletely) {
     document << R"({"peers":{"details":[)";
     for (int i = 0; i < 3000; ++i) {
         document << (i ? "," : "") << R"({"fqdn":"host)" << i << R"(.netbird.cloud","netbirdIp":"100.92.)" << i / 250
-                 << '.' << i % 250 << R"(/32","status":"Connected","publicKey":"x3QmV0a7Pz1Lr9bW2cN4sD6fG8hJ0kM2nB4vC6xZ8qE="})";
+                 << '.' << i % 250
+                 << R"(/32","status":"Connected","publicKey":"x3QmV0a7Pz1Lr9bW2cN4sD6fG8hJ0kM2nB4vC6xZ8qE="})";
     }
     document << "]}}";
     document.close();

@@ -45,7 +45,8 @@ TEST(TailscaleStatus, MapsEachPeer) {
     const Case cases[] = {
         {R"({"HostName":"iPhone","DNSName":"phone.tail4a2c.ts.net.","TailscaleIPs":["100.1.2.3"],"Online":true})",
          {"phone", {"100.1.2.3"}, true}},
-        {R"({"HostName":"iPhone","TailscaleIPs":["100.1.2.3","fd7a::1"]})", {"iPhone", {"100.1.2.3", "fd7a::1"}, false}},
+        {R"({"HostName":"iPhone","TailscaleIPs":["100.1.2.3","fd7a::1"]})",
+         {"iPhone", {"100.1.2.3", "fd7a::1"}, false}},
         {R"({"HostName":"iPhone","DNSName":".","Online":false})", {"iPhone", {}, false}},
         {R"({"HostName":"iPhone","DNSName":"..phone..x","Online":true})", {"phone", {}, true}},
         {R"({"HostName":"iPhone","DNSName":""})", {"iPhone", {}, false}},
@@ -65,18 +66,12 @@ TEST(TailscaleStatus, DocumentsWithoutPeersGiveAnEmptyList) {
 
 TEST(TailscaleStatus, MalformedDocumentsFailToDecode) {
     for (const char* document : {
-             "",
-             "not json",
-             R"([])",
-             R"({"Peer":[]})",
-             R"({"Peer":{"k":{"DNSName":"phone."}}})",
-             R"({"Peer":{"k":{"HostName":null}}})",
-             R"({"Peer":{"k":{"HostName":"a"},"l":{"HostName":5}}})",
+             "", "not json", R"([])", R"({"Peer":[]})", R"({"Peer":{"k":{"DNSName":"phone."}}})",
+             R"({"Peer":{"k":{"HostName":null}}})", R"({"Peer":{"k":{"HostName":"a"},"l":{"HostName":5}}})",
              R"({"Peer":{"k":{"HostName":"a","DNSName":7}}})",
              R"({"Peer":{"k":{"HostName":"a","TailscaleIPs":"100.1.2.3"}}})",
              R"({"Peer":{"k":{"HostName":"a","TailscaleIPs":[1]}}})",
-             R"({"Peer":{"k":{"HostName":"a","Online":"true"}}})",
-             R"({"Peer":{"k":"peer"}})",
+             R"({"Peer":{"k":{"HostName":"a","Online":"true"}}})", R"({"Peer":{"k":"peer"}})",
              R"({"Peer":{},"CurrentTailnet":{"MagicDNSSuffix":1e400}})",  // a number out of every range
          }) {
         EXPECT_THROW(TailscaleClient::devicesFromStatus(document), StatusDocumentError) << document;

@@ -75,9 +75,9 @@ void FakePhone::serve() {
                 char buffer[2048];
                 sockaddr_in from{};
                 socklen_t length = sizeof from;
-                const ssize_t n =
-                    ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
-                if (n > 0) ::sendto(fd, buffer, static_cast<std::size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), length);
+                const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+                if (n > 0)
+                    ::sendto(fd, buffer, static_cast<std::size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), length);
             } else {
                 char buffer[4096];
                 const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);

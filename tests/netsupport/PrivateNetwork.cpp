@@ -7,12 +7,12 @@
 #include <sched.h>
 #include <sys/resource.h>
 
-#include <cerrno>
-#include <cstring>
 #include <net/if.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace orvanta::test {

@@ -98,13 +98,9 @@ TEST_F(InterfaceMonitorNetTest, CurrentIPv4AddressOfAnInterface) {
     test::run(ip, {"-6", "addr", "add", "2001:db8::20/64", "dev", "en0p", "nodad"});
 
     const std::pair<std::string, Address> cases[] = {
-        {"lo", "127.0.0.1"},
-        {"en0", "192.0.2.10"},  // the first of two
-        {"en0p", std::nullopt},
-        {"EN0", std::nullopt},
-        {"en", std::nullopt},
-        {"missing0", std::nullopt},
-        {"", std::nullopt},
+        {"lo", "127.0.0.1"},        {"en0", "192.0.2.10"},  // the first of two
+        {"en0p", std::nullopt},     {"EN0", std::nullopt}, {"en", std::nullopt},
+        {"missing0", std::nullopt}, {"", std::nullopt},
     };
     for (const auto& [name, address] : cases) {
         EXPECT_EQ(InterfaceMonitor::currentIPv4Address(name), address) << "interface \"" << name << "\"";

@@ -136,8 +136,7 @@ class ScriptedResponder {
 public:
     using Script = std::function<std::vector<Datagram>(std::uint16_t transactionID)>;
 
-    ScriptedResponder(const std::vector<std::string>& interfaceAddresses, std::string answerQueriesFrom,
-                      Script script)
+    ScriptedResponder(const std::vector<std::string>& interfaceAddresses, std::string answerQueriesFrom, Script script)
         : answerFrom_(std::move(answerQueriesFrom)), script_(std::move(script)) {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         const int yes = 1;
@@ -214,9 +213,9 @@ TEST_F(LocalHostPresenceCheckNetTest, OnlyAMatchingResponseWithAnswersCounts) {
 
     const auto nearMisses = [](std::uint16_t id) {
         return std::vector<Datagram>{
-            reply(id, 0x84, 0),                              // a response without answers
-            reply(id, 0x04, 1),                              // answers, but not a response
-            reply(id, 0x84, 1, 11),                          // shorter than a header
+            reply(id, 0x84, 0),                                  // a response without answers
+            reply(id, 0x04, 1),                                  // answers, but not a response
+            reply(id, 0x84, 1, 11),                              // shorter than a header
             reply(static_cast<std::uint16_t>(id ^ 1), 0x84, 1),  // another transaction
         };
     };
@@ -248,7 +247,7 @@ TEST_F(LocalHostPresenceCheckNetTest, OnlyAMatchingResponseWithAnswersCounts) {
 TEST_F(LocalHostPresenceCheckNetTest, ASignalDuringTheWaitIsNoAnswer) {
     test::addEn0("192.0.2.10/24");
     ASSERT_TRUE(waitUntilRunning("en0"));
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = [](int) {};
     ::sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: poll fails with EINTR

@@ -31,7 +31,17 @@ TEST(LocalHostPresenceCheckTest, QueryIsOneQuestionOfTypeAnyAskingForAUnicastRep
     ASSERT_TRUE(query);
     EXPECT_NE(query->transactionID, 0);
     Bytes expected{static_cast<std::uint8_t>(query->transactionID >> 8),
-                   static_cast<std::uint8_t>(query->transactionID & 0xFF), 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+                   static_cast<std::uint8_t>(query->transactionID & 0xFF),
+                   0,
+                   0,
+                   0,
+                   1,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0};
     const auto question = name({"phone", "local"});
     expected.insert(expected.end(), question.begin(), question.end());
     expected.insert(expected.end(), {0x00, 0xFF, 0x80, 0x01});

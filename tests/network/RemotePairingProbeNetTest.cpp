@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -245,13 +245,13 @@ TEST_F(RemotePairingProbeNetTest, ScanReportsTheSpeakingPortAndTheSilentOnesAsce
     ports.listen(50002, Behaviour::closeAtOnce);
     ports.listen(50011, Behaviour::speak);
     ports.serve();
-    const auto report = RemotePairingProbe::scanForControlChannel("127.0.0.1", std::nullopt, {50000, 50031}, 19, 0.3, 96,
-                                                                  nullptr, [] { return true; });
+    const auto report = RemotePairingProbe::scanForControlChannel("127.0.0.1", std::nullopt, {50000, 50031}, 19, 0.3,
+                                                                  96, nullptr, [] { return true; });
     EXPECT_EQ(report.remotePairingPort, std::optional<std::uint16_t>(50011));
     EXPECT_EQ(report.openButSilent, (std::vector<std::uint16_t>{50002, 50007}));
 
-    const auto nothing = RemotePairingProbe::scanForControlChannel("127.0.0.1", std::nullopt, {50100, 50163}, 19, 0.3, 8,
-                                                                   nullptr, [] { return true; });
+    const auto nothing = RemotePairingProbe::scanForControlChannel("127.0.0.1", std::nullopt, {50100, 50163}, 19, 0.3,
+                                                                   8, nullptr, [] { return true; });
     EXPECT_EQ(nothing, RemotePairingScanReport{});
 }
 
@@ -298,14 +298,14 @@ TEST_F(RemotePairingProbeNetTest, ScanStopsDispatchingButWaitsForProbesInFlight)
         neighbours.listen(port, port == 43003 ? Behaviour::speak : Behaviour::staySilent);
     neighbours.serve();
     ended = 0;
-    report = RemotePairingProbe::scanForControlChannel("127.0.0.1", std::nullopt, {43000, 43031}, 19, 0.5, 2,
-                                                       [&](std::uint16_t) { ++ended; }, [] { return true; });
+    report = RemotePairingProbe::scanForControlChannel(
+        "127.0.0.1", std::nullopt, {43000, 43031}, 19, 0.5, 2, [&](std::uint16_t) { ++ended; }, [] { return true; });
     EXPECT_EQ(report.remotePairingPort, std::optional<std::uint16_t>(43003));
     EXPECT_LT(ended, 32);
 }
 
 TEST_F(RemotePairingProbeNetTest, ScanOfARangeEndingAt65535Ends) {
-    const auto report = RemotePairingProbe::scanForControlChannel("127.0.0.1", std::nullopt, {65530, 65535}, 19, 0.2, 96,
-                                                                  nullptr, [] { return true; });
+    const auto report = RemotePairingProbe::scanForControlChannel("127.0.0.1", std::nullopt, {65530, 65535}, 19, 0.2,
+                                                                  96, nullptr, [] { return true; });
     EXPECT_EQ(report, RemotePairingScanReport{});
 }

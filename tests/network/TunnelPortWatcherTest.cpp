@@ -89,7 +89,8 @@ TEST(TunnelPortWatcherRuleTest, FindsThePortOfATunnelEndpointLine) {
 TEST_F(TunnelPortWatcherTest, ReadsBecomePortsLineByLine) {
     const std::string v4 = endpointLine("192.0.2.10:55000");
     const std::string v6 = endpointLine("[fd7a:115c:a1e0::4]:58000");
-    const std::string accented = "2025-03-14 09:26:53.402 Df remotepairingd[412:2f1c] “Café” Got tunnel endpoint: '192.0.2.10:55003'\n";
+    const std::string accented =
+        "2025-03-14 09:26:53.402 Df remotepairingd[412:2f1c] “Café” Got tunnel endpoint: '192.0.2.10:55003'\n";
     const auto cut = accented.find("é") + 1;  // inside the two bytes of "é"
     std::vector<std::string> byteByByte;
     for (char byte : v4) byteByByte.emplace_back(1, byte);
@@ -105,7 +106,10 @@ TEST_F(TunnelPortWatcherTest, ReadsBecomePortsLineByLine) {
         {"a message split across two reads", {v6.substr(0, 40), v6.substr(40)}, {}, {58000}},
         {"a read cut at every byte", byteByByte, {}, {55000}},
         {"a line without the endpoint text", {"Filtering the log data\n" + v4}, {}, {55000}},
-        {"a read that ends inside a multi-byte character", {accented.substr(0, cut), accented.substr(cut)}, {}, {55003}},
+        {"a read that ends inside a multi-byte character",
+         {accented.substr(0, cut), accented.substr(cut)},
+         {},
+         {55003}},
         {"a read that is not UTF-8 is dropped", {"garbage \xff\xfe\n", v6}, {}, {58000}},
     };
     for (const auto& c : cases) {
@@ -172,9 +176,10 @@ TEST(TunnelPortWatcherStreamTest, StreamsTheLogToolAndStopEndsIt) {
         fields.push_back(record.substr(start, end - start));
     ASSERT_EQ(fields.size(), 6u);
     const pid_t pid = static_cast<pid_t>(std::stol(fields[0]));
-    EXPECT_EQ(std::vector<std::string>(fields.begin() + 1, fields.end()),
-              (std::vector<std::string>{"stream", "--style", "compact", "--predicate",
-                                        R"(process == "remotepairingd" AND eventMessage CONTAINS "Got tunnel endpoint")"}));
+    EXPECT_EQ(
+        std::vector<std::string>(fields.begin() + 1, fields.end()),
+        (std::vector<std::string>{"stream", "--style", "compact", "--predicate",
+                                  R"(process == "remotepairingd" AND eventMessage CONTAINS "Got tunnel endpoint")"}));
 
     watcher->onPort = nullptr;
     watcher->stop();

@@ -132,11 +132,13 @@ TEST_F(DeviceProfileStoreTest, UnreadableFileIsSetAsideBeforeTheNextSave) {
         {"invalid JSON", R"([{"displayName": "Work)"},
         {"not an array", R"({"displayName": "Work"})"},
         {"one profile fails", R"([)" + profile("a.local").toJSON().dump() + R"(, {"displayName": "x"}])"},
-        {"port out of range", R"([)" + [] {
-             auto object = profile("a.local").toJSON();
-             object["remotePairingPort"] = 70000;
-             return object.dump();
-         }() + "]"},
+        {"port out of range", R"([)" +
+                                  [] {
+                                      auto object = profile("a.local").toJSON();
+                                      object["remotePairingPort"] = 70000;
+                                      return object.dump();
+                                  }() +
+                                  "]"},
     };
     for (const auto& [name, document] : documents) {
         SCOPED_TRACE(name);

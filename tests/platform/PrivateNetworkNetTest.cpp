@@ -20,7 +20,8 @@ TEST(PrivateNetworkNetTest, En0IsUpRunningAndHasItsAddress) {
     std::string address;
     unsigned flags = 0;
     for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (std::string(entry->ifa_name) != "en0" || !entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+        if (std::string(entry->ifa_name) != "en0" || !entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
         char text[INET_ADDRSTRLEN];
         ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
         address = text;

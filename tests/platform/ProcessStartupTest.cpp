@@ -23,12 +23,12 @@ TEST(ProcessStartupTest, OpenFilesRuleRaisesTheSoftLimitAndNeverLowersIt) {
         std::optional<rlim_t> raised;
     };
     const Case cases[] = {
-        {1024, 524288, 65536},                  // Debian's usual limits
-        {1024, RLIM_INFINITY, 65536},           // an unlimited hard limit
-        {256, 20000, 20000},                    // a hard limit below what we want
-        {8192, 8192, std::nullopt},             // already at the hard limit
-        {65536, RLIM_INFINITY, std::nullopt},   // already enough
-        {100000, 200000, std::nullopt},         // more than we want: left alone
+        {1024, 524288, 65536},                 // Debian's usual limits
+        {1024, RLIM_INFINITY, 65536},          // an unlimited hard limit
+        {256, 20000, 20000},                   // a hard limit below what we want
+        {8192, 8192, std::nullopt},            // already at the hard limit
+        {65536, RLIM_INFINITY, std::nullopt},  // already enough
+        {100000, 200000, std::nullopt},        // more than we want: left alone
         {RLIM_INFINITY, RLIM_INFINITY, std::nullopt},
         {0, 1, 1},
     };

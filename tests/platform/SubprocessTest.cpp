@@ -6,14 +6,14 @@
 
 #include <signal.h>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace orvanta;
 using namespace std::chrono_literals;
@@ -58,7 +58,7 @@ TEST(SubprocessTest, LaunchFailuresThrow) {
         EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
     }
     EXPECT_THROW(Subprocess::launch("sh", {"-c", "true"}), std::invalid_argument);  // no PATH search
-    EXPECT_THROW(Subprocess::launch("/tmp", {}), std::system_error);                 // a folder
+    EXPECT_THROW(Subprocess::launch("/tmp", {}), std::system_error);                // a folder
 }
 
 TEST(SubprocessTest, TerminateEndsAndReapsTheChild) {
@@ -75,7 +75,8 @@ TEST(SubprocessTest, TerminateEndsAndReapsTheChild) {
 // With SIGCHLD ignored the kernel reaps children itself and waitpid has no status to give:
 // a failing child must not read as a success.
 TEST(SubprocessTest, AStatusTakenBeforeUsIsUnknownAndNoSuccess) {
-    struct sigaction ignore {}, saved{};
+    struct sigaction ignore {
+    }, saved{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGCHLD, &ignore, &saved);
     auto child = shell("exit 3");
@@ -102,7 +103,7 @@ TEST(SubprocessTest, DroppedHandleStillReapsAndLeavesTheChildRunning) {
         auto child = Subprocess::launch("/bin/cat", {gate.string()});
         pid = child->pid();
     }
-    EXPECT_EQ(::kill(pid, 0), 0);  // not killed by the drop
+    EXPECT_EQ(::kill(pid, 0), 0);                       // not killed by the drop
     const int writer = ::open(gate.c_str(), O_WRONLY);  // lets cat open it, read end of file and exit
     ASSERT_GE(writer, 0);
     ::close(writer);
@@ -146,9 +147,9 @@ TEST(SubprocessTest, DetachedHandlerReceivesNothingMore) {
     const auto gate = folder / "gate";
     ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
     std::atomic<int> calls{0};
-    auto child = Subprocess::launch("/bin/cat", {gate.string()},
-                                    {.standardOutput = Subprocess::Output::stream,
-                                     .onOutput = [&](std::string) { ++calls; }});
+    auto child =
+        Subprocess::launch("/bin/cat", {gate.string()},
+                           {.standardOutput = Subprocess::Output::stream, .onOutput = [&](std::string) { ++calls; }});
     child->detachOutputHandler();
     const int writer = ::open(gate.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);

@@ -32,7 +32,8 @@ TEST(SystemInfoTest, NamesComeFromTheirFilesElseFromTheSystem) {
     std::ofstream(folder / "machine-info") << "PRETTY_HOSTNAME=\"Anna\xE2\x80\x99s Laptop\"\n";
     std::ofstream(folder / "empty") << "PRETTY_HOSTNAME=\n";
     EXPECT_EQ(SystemInfo::operatingSystemVersion(folder / "os-release"), "Debian GNU/Linux 12 (bookworm)");
-    EXPECT_EQ(SystemInfo::computerName(folder / "machine-info"), std::optional<std::string>("Anna\xE2\x80\x99s Laptop"));
+    EXPECT_EQ(SystemInfo::computerName(folder / "machine-info"),
+              std::optional<std::string>("Anna\xE2\x80\x99s Laptop"));
 
     // Without the files: the kernel's name and the host name.
     EXPECT_TRUE(SystemInfo::operatingSystemVersion(folder / "missing").starts_with("Linux "));

@@ -195,7 +195,9 @@ protected:
             states.push_back(state);
             events.push_back("state:" + toString(state));
         };
-        bridge->onDiscoveredPort = [this](std::uint16_t port) { events.push_back("discovered:" + std::to_string(port)); };
+        bridge->onDiscoveredPort = [this](std::uint16_t port) {
+            events.push_back("discovered:" + std::to_string(port));
+        };
         bridge->onLog = [this](const std::string& line) {
             std::lock_guard lock(logMutex);
             logs.push_back(line);
@@ -232,8 +234,17 @@ protected:
 };
 
 std::vector<std::string> expectedRegistration(const std::string& port) {
-    return {"-i", "en0", "-P", "Test iPhone", "_remotepairing._tcp", "local", port, "Test-iPhone.local.", kMac,
-            "identifier=ABC", "ver=20"};
+    return {"-i",
+            "en0",
+            "-P",
+            "Test iPhone",
+            "_remotepairing._tcp",
+            "local",
+            port,
+            "Test-iPhone.local.",
+            kMac,
+            "identifier=ABC",
+            "ver=20"};
 }
 
 TEST_F(ProxyBridgeNetTest, BridgesThePhoneEndToEnd) {
@@ -281,8 +292,9 @@ TEST_F(ProxyBridgeNetTest, ScansForAMovedPortBeforeGoingActive) {
     ASSERT_TRUE(startAndSettle(true));
     ASSERT_EQ(bridge->state(), ProxyBridgeState::active()) << toString(bridge->state());
     EXPECT_EQ(events, (std::vector<std::string>{"state:pairing", "discovered:49300", "state:active"}));
-    EXPECT_TRUE(hasLog("Test iPhone: 198.51.100.7:20000 did not respond to RemotePairing (connection refused, port "
-                       "closed)."));
+    EXPECT_TRUE(
+        hasLog("Test iPhone: 198.51.100.7:20000 did not respond to RemotePairing (connection refused, port "
+               "closed)."));
     EXPECT_TRUE(hasLog("Test iPhone: new port found \u2192 49300 (profile updated)"));
     EXPECT_TRUE(hasLog("Test iPhone: port 49300 verified, 3 TCP + 3 UDP relay open"));
     EXPECT_EQ(tcpRoundTrip(kMac, 49300, "moved"), "moved");
@@ -299,8 +311,9 @@ TEST_F(ProxyBridgeNetTest, BusyTcpPortMovesTheControlChannelUp) {
     ::close(busy);
     ASSERT_EQ(bridge->state(), ProxyBridgeState::active()) << toString(bridge->state());
     EXPECT_FALSE(hasLogContaining("local port 20000 unavailable for TCP"));
-    EXPECT_TRUE(hasLog("Test iPhone: local port 20000 was unavailable on this Mac \u2014 relaying the RemotePairing "
-                       "control channel on 20001 instead."));
+    EXPECT_TRUE(
+        hasLog("Test iPhone: local port 20000 was unavailable on this Mac \u2014 relaying the RemotePairing "
+               "control channel on 20001 instead."));
     EXPECT_TRUE(hasLog("Test iPhone: port 20000 (relayed locally on 20001) verified, 5 TCP + 5 UDP relay open"));
     const std::vector<std::string> record = registration();
     ASSERT_FALSE(record.empty());
@@ -313,8 +326,9 @@ TEST_F(ProxyBridgeNetTest, BusyUdpPortIsLoggedAlreadyForTheDevicePort) {
     makeAnsweringBridge(profile(20000, 20100, 20099), tools());
     ASSERT_TRUE(startAndSettle());
     ASSERT_EQ(bridge->state(), ProxyBridgeState::active()) << toString(bridge->state());
-    EXPECT_TRUE(hasLog("Test iPhone: local port 20000 usable for TCP but not UDP (Address already in use), trying "
-                       "next\u2026"));
+    EXPECT_TRUE(
+        hasLog("Test iPhone: local port 20000 usable for TCP but not UDP (Address already in use), trying "
+               "next\u2026"));
     // A range whose end is below its start opens nothing beyond the control channel.
     EXPECT_TRUE(hasLog("Test iPhone: port 20000 (relayed locally on 20001) verified, 1 TCP + 1 UDP relay open"));
     const int tcp = bound(SOCK_STREAM, kMac, 20000);  // the attempt's TCP relay was stopped
@@ -382,8 +396,8 @@ TEST_F(ProxyBridgeNetTest, WatcherReportsOpenOnlyNewPortsOfTheRunningStart) {
 
     const std::uint64_t generation = ProxyBridgeTestAccess::generation(*bridge);
     const std::size_t before = bridge->relays().size();
-    ProxyBridgeTestAccess::report(*bridge, 20101, generation);  // covered
-    ProxyBridgeTestAccess::report(*bridge, 0, generation);      // no port
+    ProxyBridgeTestAccess::report(*bridge, 20101, generation);      // covered
+    ProxyBridgeTestAccess::report(*bridge, 0, generation);          // no port
     ProxyBridgeTestAccess::report(*bridge, 20200, generation - 1);  // from before a restart
     EXPECT_EQ(bridge->relays().size(), before);
     EXPECT_FALSE(bridge->coveredPorts().contains(20200));
@@ -398,8 +412,9 @@ TEST_F(ProxyBridgeNetTest, WatcherReportsOpenOnlyNewPortsOfTheRunningStart) {
     const int taken = bound(SOCK_DGRAM, kMac, 20104);
     ASSERT_GE(taken, 0);
     ProxyBridgeTestAccess::report(*bridge, 20104, generation);
-    EXPECT_TRUE(runUntil(
-        [&] { return hasLog("Test iPhone: failed to open relay for discovered tunnel port 20104: Address already in use"); }));
+    EXPECT_TRUE(runUntil([&] {
+        return hasLog("Test iPhone: failed to open relay for discovered tunnel port 20104: Address already in use");
+    }));
     EXPECT_FALSE(bridge->coveredPorts().contains(20104));
     EXPECT_EQ(bridge->relays().size(), before + 1);
     EXPECT_FALSE(hasLogContaining("20104 discovered, relay open"));

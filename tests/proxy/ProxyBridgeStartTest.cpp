@@ -19,7 +19,7 @@ using R = RemotePairingProbeResult;
 
 // A thread-safe record of what the bridge reported.
 struct Recorder {
-    std::vector<ProxyBridgeState> states;  // main queue only
+    std::vector<ProxyBridgeState> states;   // main queue only
     std::vector<std::uint16_t> discovered;  // main queue only
     std::mutex mutex;
     std::vector<std::string> logs;
@@ -151,7 +151,7 @@ TEST_P(ProxyBridgeUnreachableTest, StalePortWithoutScanFailsWithItsText) {
     std::mutex mutex;
     std::vector<std::string> probed;
     probes.probe = [&, result = c.probe](const std::string& host, std::uint16_t port, std::int64_t version,
-                                          double connectTimeout, double replyTimeout) {
+                                         double connectTimeout, double replyTimeout) {
         std::lock_guard lock(mutex);
         probed.push_back(host + ":" + std::to_string(port) + " v" + std::to_string(version) + " " +
                          std::to_string(connectTimeout) + "/" + std::to_string(replyTimeout));
@@ -176,13 +176,12 @@ TEST_P(ProxyBridgeUnreachableTest, StalePortWithoutScanFailsWithItsText) {
     bridge->stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Probes, ProxyBridgeUnreachableTest,
-    ::testing::Values(UnreachableCase{"refused", R::refused, "connection refused, port closed"},
-                      UnreachableCase{"noResponse", R::noResponse, "no response"},
-                      UnreachableCase{"openButSilent", R::openButSilent,
-                                      "port open but not speaking RemotePairing protocol"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Probes, ProxyBridgeUnreachableTest,
+                         ::testing::Values(UnreachableCase{"refused", R::refused, "connection refused, port closed"},
+                                           UnreachableCase{"noResponse", R::noResponse, "no response"},
+                                           UnreachableCase{"openButSilent", R::openButSilent,
+                                                           "port open but not speaking RemotePairing protocol"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProxyBridgeStartTest, StillLiveHostFailsWithTheGateDetail) {
     ProxyBridgeProbes probes = remotePhone(R::speaksRemotePairing);
@@ -238,8 +237,8 @@ TEST_P(ProxyBridgeScanTailTest, FailedScanNamesWhatItFound) {
     const ScanTailCase& c = GetParam();
     ProxyBridgeProbes probes = remotePhone(R::noResponse);
     std::atomic<bool> continued{false};
-    probes.scan = [&](const std::string& host, PortRange range, std::int64_t version, double timeout,
-                      int concurrency, std::function<bool()> shouldContinue) {
+    probes.scan = [&](const std::string& host, PortRange range, std::int64_t version, double timeout, int concurrency,
+                      std::function<bool()> shouldContinue) {
         EXPECT_EQ(host, "100.90.1.2");
         EXPECT_EQ(range, (PortRange{49152, 65535}));
         EXPECT_EQ(version, 19);
@@ -266,13 +265,18 @@ const std::string kHealthyEnd =
 INSTANTIATE_TEST_SUITE_P(
     Tails, ProxyBridgeScanTailTest,
     ::testing::Values(
-        ScanTailCase{"noOpenPorts", {}, "None of the device's ports responded \u2014 confirm Manual IP is connected on the iPhone."},
-        ScanTailCase{"twoOpenPorts", {50001, 61000},
+        ScanTailCase{"noOpenPorts",
+                     {},
+                     "None of the device's ports responded \u2014 confirm Manual IP is connected on the iPhone."},
+        ScanTailCase{"twoOpenPorts",
+                     {50001, 61000},
                      "The Manual IP connection is healthy (open ports that don't speak the protocol: 50001, 61000" +
                          kHealthyEnd},
-        ScanTailCase{"eightOpenPortsListSix", {49152, 49153, 49160, 50000, 50001, 52000, 60000, 65535},
+        ScanTailCase{"eightOpenPortsListSix",
+                     {49152, 49153, 49160, 50000, 50001, 52000, 60000, 65535},
                      "The Manual IP connection is healthy (open ports that don't speak the protocol: 49152, 49153, "
-                     "49160, 50000, 50001, 52000" + kHealthyEnd}),
+                     "49160, 50000, 50001, 52000" +
+                         kHealthyEnd}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProxyBridgeStartTest, UserScanEndsTheStartScan) {
@@ -327,8 +331,18 @@ TEST_F(ProxyBridgeStartTest, UserScanCompletesAfterTheBridgeIsDropped) {
 
 TEST(ProxyBridgeWireProtocolVersion, ReadsTheTxtVersion) {
     const std::vector<std::pair<std::optional<std::string>, std::int64_t>> cases{
-        {"20", 20},  {"+7", 7},   {"-3", -3}, {"0", 0},     {std::nullopt, 19}, {"", 19},
-        {"abc", 19}, {"2.0", 19}, {" 20", 19}, {"+", 19},   {"+-5", 19},       {"99999999999999999999", 19},
+        {"20", 20},
+        {"+7", 7},
+        {"-3", -3},
+        {"0", 0},
+        {std::nullopt, 19},
+        {"", 19},
+        {"abc", 19},
+        {"2.0", 19},
+        {" 20", 19},
+        {"+", 19},
+        {"+-5", 19},
+        {"99999999999999999999", 19},
         {"9223372036854775807", 9223372036854775807}};
     for (const auto& [value, expected] : cases) {
         std::map<std::string, std::string> txt{{"other", "1"}};

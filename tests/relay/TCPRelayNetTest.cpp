@@ -4,13 +4,13 @@
 #include "platform/IoThreads.h"
 #include "relay/RelayBindError.h"
 
-#include <asio/post.hpp>
 #include <gtest/gtest.h>
+#include <asio/post.hpp>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <malloc.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -263,8 +263,7 @@ TEST_F(TCPRelayNetTest, PhoneClosingWhileTheMacSideSendsClosesBoth) {
     std::atomic<bool> sending = true;
     auto sender = std::async(std::launch::async, [&] {
         const auto chunk = pattern(16384, 4);
-        while (sendAll(client, chunk)) {
-        }
+        while (sendAll(client, chunk)) {}
         sending = false;
     });
     EXPECT_EQ(receive(phone, 100000).size(), 100000u);
@@ -410,8 +409,10 @@ TEST_F(TCPRelayNetTest, SlowReceiverBoundsWhatTheRelayHolds) {
         if (::poll(&p, 1, 1000) != 1) break;  // stalled
         const auto n = ::send(client.get(), data.data() + sent, std::min<std::size_t>(data.size() - sent, 1 << 20),
                               MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) sent += static_cast<std::size_t>(n);
-        else if (errno != EAGAIN) break;
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+        else if (errno != EAGAIN)
+            break;
     }
     // Socket buffers on both legs plus the relay's own bound, far below what was offered.
     EXPECT_LT(sent, std::size_t{48} << 20);
@@ -547,8 +548,10 @@ TEST_F(TCPRelayNetTest, RunningOutOfDescriptorsPausesAcceptingAndGoesOn) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-    if (saved) ::setenv("UBSAN_OPTIONS", savedOptions.c_str(), 1);
-    else ::unsetenv("UBSAN_OPTIONS");
+    if (saved)
+        ::setenv("UBSAN_OPTIONS", savedOptions.c_str(), 1);
+    else
+        ::unsetenv("UBSAN_OPTIONS");
 }
 
 // A failure of the listening socket itself is the listener's failure: it goes to onError.

@@ -48,9 +48,7 @@ public:
         return a;
     }
 
-    void setReceiveBuffer(int size) const {
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size);
-    }
+    void setReceiveBuffer(int size) const { ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size); }
 
     std::uint16_t port() const {
         sockaddr_in a{};
@@ -149,7 +147,8 @@ TEST_F(UDPRelayNetTest, ABurstOfNewSourcesLosesNoFirstDatagram) {
     constexpr int sources = 5000;
     std::vector<std::unique_ptr<Socket>> macs;
     for (int i = 0; i < sources; ++i) macs.push_back(std::make_unique<Socket>());
-    for (int i = 0; i < sources; ++i) macs[static_cast<std::size_t>(i)]->sendTo(relayPort, "first " + std::to_string(i));
+    for (int i = 0; i < sources; ++i)
+        macs[static_cast<std::size_t>(i)]->sendTo(relayPort, "first " + std::to_string(i));
 
     std::set<std::string> arrived;
     while (arrived.size() < static_cast<std::size_t>(sources)) {

@@ -38,8 +38,7 @@ protected:
     void TearDown() override;
 
     // Runs the main queue until the predicate holds; false after the time-out.
-    bool runUntil(const std::function<bool()>& predicate,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool runUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void runFor(std::chrono::milliseconds duration);
 
     std::shared_ptr<RunLoop> loop;

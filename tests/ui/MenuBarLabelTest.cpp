@@ -36,8 +36,8 @@ QColor dominantSymbolColor(const QImage& image) {
             if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() > 60 && !dot.contains(x, y))
                 ++counts[pixel.rgb()];
     if (counts.empty()) return {};
-    return QColor(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })
-                      ->first);
+    return QColor(
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
 }
 
 class MenuBarLabelTest : public UiTest {};
@@ -51,7 +51,8 @@ TEST_F(MenuBarLabelTest, DrawsTheStatusSymbolInItsColourAndTheBlueDotOnlyWhileAn
             SCOPED_TRACE(toString(status) + (hasUpdate ? " with update" : ""));
             const QImage image = MenuBarLabel(status, hasUpdate).pixmap(size).toImage();
             EXPECT_TRUE(near(dominantSymbolColor(image), statusColor(status)))
-                << dominantSymbolColor(image).name().toStdString() << " vs " << statusColor(status).name().toStdString();
+                << dominantSymbolColor(image).name().toStdString() << " vs "
+                << statusColor(status).name().toStdString();
             if (hasUpdate) {
                 EXPECT_TRUE(near(image.pixelColor(dotCentre), blue));
                 EXPECT_EQ(image.pixelColor(dotCentre).alpha(), 255);
@@ -61,7 +62,8 @@ TEST_F(MenuBarLabelTest, DrawsTheStatusSymbolInItsColourAndTheBlueDotOnlyWhileAn
         }
     }
     // The dot hangs off the symbol's top-trailing corner, inside the picture.
-    EXPECT_EQ(MenuBarLabel::dotRect(), QRectF(MenuBarLabel::symbolRect().right() - 1, MenuBarLabel::symbolRect().top() - 3, 6, 6));
+    EXPECT_EQ(MenuBarLabel::dotRect(),
+              QRectF(MenuBarLabel::symbolRect().right() - 1, MenuBarLabel::symbolRect().top() - 3, 6, 6));
     EXPECT_TRUE(QRectF(0, 0, MenuBarLabel::canvasSize, MenuBarLabel::canvasSize).contains(MenuBarLabel::dotRect()));
 }
 
@@ -89,7 +91,8 @@ TEST_F(MenuBarLabelTest, TheTrayRedrawsOnlyWhenTheOverallStatusOrTheUpdateChange
     EXPECT_EQ(redraws.count(), 2);
     EXPECT_EQ(extra.label(), MenuBarLabel(BridgeStatus::on(), true));
     const QImage icon = extra.trayIcon().icon().pixmap(size).toImage();
-    EXPECT_TRUE(near(icon.pixelColor((MenuBarLabel::dotRect().center() * scale).toPoint()), designColor(ColorName::blue)));
+    EXPECT_TRUE(
+        near(icon.pixelColor((MenuBarLabel::dotRect().center() * scale).toPoint()), designColor(ColorName::blue)));
 
     updates->publish();  // nothing new
     settle();

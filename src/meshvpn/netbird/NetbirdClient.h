@@ -15,8 +15,7 @@ class NetbirdClient {
 public:
     // The default locations, searched in this order.
     static inline const std::vector<std::string> commonBinaryPaths{
-        "/opt/homebrew/bin/netbird",
-        "/usr/local/bin/netbird",
+        "/opt/homebrew/bin/netbird", "/usr/local/bin/netbird",
         "/usr/bin/netbird",  // where the Linux package installs it
     };
     static constexpr std::string_view fallbackBinaryPath = "/usr/local/bin/netbird";

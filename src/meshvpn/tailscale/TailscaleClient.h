@@ -15,8 +15,7 @@ class TailscaleClient {
 public:
     // The default locations, searched in this order.
     static inline const std::vector<std::string> commonBinaryPaths{
-        "/opt/homebrew/bin/tailscale",
-        "/usr/local/bin/tailscale",
+        "/opt/homebrew/bin/tailscale", "/usr/local/bin/tailscale",
         "/Applications/Tailscale.app/Contents/MacOS/Tailscale",
         "/usr/bin/tailscale",  // where the Linux package installs it
     };

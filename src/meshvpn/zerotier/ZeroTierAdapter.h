@@ -20,8 +20,7 @@ public:
 
     // The default locations, searched in this order.
     static inline const std::vector<std::string> commonBinaryPaths{
-        "/usr/local/bin/zerotier-cli",
-        "/opt/homebrew/bin/zerotier-cli",
+        "/usr/local/bin/zerotier-cli", "/opt/homebrew/bin/zerotier-cli",
         "/usr/sbin/zerotier-cli",  // where the Linux package installs it
     };
     static constexpr std::string_view fallbackBinaryPath = "/usr/local/bin/zerotier-cli";

@@ -28,8 +28,10 @@ void Divider::paintEvent(QPaintEvent*) {
     const QColor text = palette().color(QPalette::WindowText);
     QRect line = rect();
     if (orientation_ == Qt::Horizontal) {
-        if (layoutDirection() == Qt::RightToLeft) line.setRight(line.right() - indent_);
-        else line.setLeft(line.left() + indent_);
+        if (layoutDirection() == Qt::RightToLeft)
+            line.setRight(line.right() - indent_);
+        else
+            line.setLeft(line.left() + indent_);
     }
     painter.fillRect(line, withOpacity(text, isDarkPalette(palette()) ? 0.16 : 0.12));
 }

@@ -13,8 +13,10 @@ FactRow::FactRow(const QString& label, const QString& value, bool monospaced, QW
     label_ = new Label(label, TextStyle::callout, ColorName::secondary);
     label_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     value_ = new Label(value, TextStyle::callout, ColorName::primary);
-    if (monospaced) value_->setMonospaced(TextStyle::callout);
-    else value_->setTextStyle(TextStyle::callout, QFont::Medium);
+    if (monospaced)
+        value_->setMonospaced(TextStyle::callout);
+    else
+        value_->setTextStyle(TextStyle::callout, QFont::Medium);
     value_->setWordWrap(true);
     value_->setSelectable(true);
     value_->setAlignment(Qt::AlignRight | Qt::AlignTop);

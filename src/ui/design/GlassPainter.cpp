@@ -32,7 +32,8 @@ void boxBlurAlpha(QImage& image, int radius) {
             };
             for (int j = 0; j < length; ++j) line[static_cast<std::size_t>(j)] = qAlpha(pixel(j));
             int sum = 0;
-            for (int j = -radius; j <= radius; ++j) sum += (j >= 0 && j < length) ? line[static_cast<std::size_t>(j)] : 0;
+            for (int j = -radius; j <= radius; ++j)
+                sum += (j >= 0 && j < length) ? line[static_cast<std::size_t>(j)] : 0;
             for (int j = 0; j < length; ++j) {
                 pixel(j) = qRgba(0, 0, 0, sum / window);
                 const int out = j - radius;

@@ -18,8 +18,7 @@ QString oneLine(QString text) {
 
 }  // namespace
 
-Label::Label(const QString& text, TextStyle style, ColorName color, QWidget* parent)
-    : QLabel(parent), color_(color) {
+Label::Label(const QString& text, TextStyle style, ColorName color, QWidget* parent) : QLabel(parent), color_(color) {
     setTextFormat(Qt::PlainText);
     setText(text);
     setFont(textFont(style));
@@ -46,9 +45,12 @@ void Label::setElided(bool elided) {
 }
 
 void Label::setSelectable(bool selectable) {
-    setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::NoTextInteraction);
-    if (selectable) setCursor(Qt::IBeamCursor);
-    else unsetCursor();
+    setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                       : Qt::NoTextInteraction);
+    if (selectable)
+        setCursor(Qt::IBeamCursor);
+    else
+        unsetCursor();
 }
 
 QString Label::displayedText() const {

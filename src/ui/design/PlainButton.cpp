@@ -75,9 +75,12 @@ void PlainButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QColor color = designColor(color_, palette());
-    if (!isEnabled()) color = withOpacity(color, 0.4);
-    else if (isDown()) color = withOpacity(color, 0.6);
-    else if (hovered_) color = color_ == ColorName::secondary ? designColor(ColorName::primary, palette()) : color.lighter(115);
+    if (!isEnabled())
+        color = withOpacity(color, 0.4);
+    else if (isDown())
+        color = withOpacity(color, 0.6);
+    else if (hovered_)
+        color = color_ == ColorName::secondary ? designColor(ColorName::primary, palette()) : color.lighter(115);
 
     const QRect content = rect().adjusted(padding, padding, -padding, -padding);
     int x = content.left() + (content.width() - (sizeHint().width() - 2 * padding)) / 2;

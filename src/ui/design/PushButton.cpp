@@ -33,9 +33,9 @@ void PushButton::setSymbol(const QString& symbol) {
 
 int PushButton::controlHeight() const {
     switch (size_) {
-    case Size::small: return 22;
-    case Size::regular: return 26;
-    case Size::large: return 32;
+        case Size::small: return 22;
+        case Size::regular: return 26;
+        case Size::large: return 32;
     }
     return 26;
 }
@@ -67,10 +67,15 @@ void PushButton::paintEvent(QPaintEvent*) {
     } else {
         fill = dark ? QColor(255, 255, 255, 30) : QColor(255, 255, 255);
         border = dark ? QColor(255, 255, 255, 28) : QColor(0, 0, 0, 40);
-        foreground = role_ == Role::destructive ? designColor(ColorName::red, pal) : designColor(ColorName::primary, pal);
+        foreground =
+            role_ == Role::destructive ? designColor(ColorName::red, pal) : designColor(ColorName::primary, pal);
     }
-    if (isDown()) fill = style_ == Style::prominent ? fill.darker(115) : (dark ? QColor(255, 255, 255, 50) : QColor(230, 230, 230));
-    else if (underMouse() && isEnabled()) fill = style_ == Style::prominent ? fill.lighter(108) : (dark ? QColor(255, 255, 255, 40) : QColor(248, 248, 248));
+    if (isDown())
+        fill =
+            style_ == Style::prominent ? fill.darker(115) : (dark ? QColor(255, 255, 255, 50) : QColor(230, 230, 230));
+    else if (underMouse() && isEnabled())
+        fill =
+            style_ == Style::prominent ? fill.lighter(108) : (dark ? QColor(255, 255, 255, 40) : QColor(248, 248, 248));
     if (!isEnabled()) {
         fill = withOpacity(fill, 0.5);
         foreground = withOpacity(foreground, 0.45);
@@ -101,7 +106,8 @@ void PushButton::paintEvent(QPaintEvent*) {
         x += side + symbolGap;
     }
     painter.setPen(foreground);
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                     text());
 }
 
 }  // namespace orvanta::ui

@@ -6,15 +6,18 @@ namespace orvanta::ui {
 
 StatusPresentation StatusPresentation::of(const BridgeStatus& status) {
     switch (status.kind()) {
-    case BridgeStatus::Case::off:
-        return {QStringLiteral("Off"), ColorName::secondary, QStringLiteral("antenna.radiowaves.left.and.right.slash")};
-    case BridgeStatus::Case::pairing:
-        return {QStringLiteral("Pairing\u2026"), ColorName::orange, QStringLiteral("antenna.radiowaves.left.and.right")};
-    case BridgeStatus::Case::on:
-        return {QStringLiteral("Bridge active"), ColorName::green, QStringLiteral("antenna.radiowaves.left.and.right")};
-    case BridgeStatus::Case::error:
-        return {QStringLiteral("Error: ") + QString::fromStdString(status.errorMessage()), ColorName::red,
-                QStringLiteral("exclamationmark.triangle.fill")};
+        case BridgeStatus::Case::off:
+            return {QStringLiteral("Off"), ColorName::secondary,
+                    QStringLiteral("antenna.radiowaves.left.and.right.slash")};
+        case BridgeStatus::Case::pairing:
+            return {QStringLiteral("Pairing\u2026"), ColorName::orange,
+                    QStringLiteral("antenna.radiowaves.left.and.right")};
+        case BridgeStatus::Case::on:
+            return {QStringLiteral("Bridge active"), ColorName::green,
+                    QStringLiteral("antenna.radiowaves.left.and.right")};
+        case BridgeStatus::Case::error:
+            return {QStringLiteral("Error: ") + QString::fromStdString(status.errorMessage()), ColorName::red,
+                    QStringLiteral("exclamationmark.triangle.fill")};
     }
     return of(BridgeStatus::off());
 }

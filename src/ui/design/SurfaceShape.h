@@ -21,19 +21,17 @@ struct SurfaceShape {
     QPainterPath path(const QRectF& rect) const {
         QPainterPath result;
         switch (kind) {
-        case Kind::roundedRect:
-            result.addRoundedRect(rect, cornerRadius, cornerRadius);
-            break;
-        case Kind::capsule: {
-            const qreal radius = std::min(rect.width(), rect.height()) / 2;
-            result.addRoundedRect(rect, radius, radius);
-            break;
-        }
-        case Kind::circle: {
-            const qreal side = std::min(rect.width(), rect.height());
-            result.addEllipse(QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side));
-            break;
-        }
+            case Kind::roundedRect: result.addRoundedRect(rect, cornerRadius, cornerRadius); break;
+            case Kind::capsule: {
+                const qreal radius = std::min(rect.width(), rect.height()) / 2;
+                result.addRoundedRect(rect, radius, radius);
+                break;
+            }
+            case Kind::circle: {
+                const qreal side = std::min(rect.width(), rect.height());
+                result.addEllipse(QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side));
+                break;
+            }
         }
         return result;
     }

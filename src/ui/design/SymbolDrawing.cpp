@@ -41,7 +41,8 @@ void waves(QPainter& p, qreal cx, qreal cy) {
 void phone(QPainter& p, const QRectF& body, bool island) {
     p.drawRoundedRect(body, 2.6, 2.6);
     if (island) {
-        p.drawLine(QPointF(body.center().x() - 1.5, body.top() + 2.6), QPointF(body.center().x() + 1.5, body.top() + 2.6));
+        p.drawLine(QPointF(body.center().x() - 1.5, body.top() + 2.6),
+                   QPointF(body.center().x() + 1.5, body.top() + 2.6));
     } else {
         p.drawLine(QPointF(body.center().x() - 1.5, body.bottom() - 2.6),
                    QPointF(body.center().x() + 1.5, body.bottom() - 2.6));
@@ -210,7 +211,9 @@ const std::map<QString, Drawing>& drawings() {
              arrowDown(p, 12, 7, 16.5);
          }},
         {"arrow.down.circle.fill",
-         [](QPainter& p, const QColor& c) { fillPath(p, circlePath(12, 12, 10.5).subtracted(arrowDownPath(12, 7, 16.5)), c); }},
+         [](QPainter& p, const QColor& c) {
+             fillPath(p, circlePath(12, 12, 10.5).subtracted(arrowDownPath(12, 7, 16.5)), c);
+         }},
         {"arrow.clockwise",
          [](QPainter& p, const QColor&) {
              p.drawArc(QRectF(4, 4, 16, 16), 70 * 16, -300 * 16);
@@ -255,8 +258,7 @@ const std::map<QString, Drawing>& drawings() {
          [](QPainter& p, const QColor& c) {
              p.drawRoundedRect(QRectF(2, 6, 20, 13), 2.5, 2.5);
              for (int row = 0; row < 2; ++row)
-                 for (int key = 0; key < 5; ++key)
-                     fillPath(p, circlePath(5.5 + key * 3.25, 9.8 + row * 2.8, 0.9), c);
+                 for (int key = 0; key < 5; ++key) fillPath(p, circlePath(5.5 + key * 3.25, 9.8 + row * 2.8, 0.9), c);
              line(p, 8, 15.8, 16, 15.8);
          }},
         {"lifepreserver",

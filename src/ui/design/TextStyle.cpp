@@ -12,13 +12,13 @@ namespace {
 // The design's sizes in points; body is the application font's size.
 qreal designSize(TextStyle style) {
     switch (style) {
-    case TextStyle::caption2: return 10;
-    case TextStyle::caption: return 10;
-    case TextStyle::subheadline: return 11;
-    case TextStyle::callout: return 12;
-    case TextStyle::body: return 13;
-    case TextStyle::headline: return 13;
-    case TextStyle::title2: return 17;
+        case TextStyle::caption2: return 10;
+        case TextStyle::caption: return 10;
+        case TextStyle::subheadline: return 11;
+        case TextStyle::callout: return 12;
+        case TextStyle::body: return 13;
+        case TextStyle::headline: return 13;
+        case TextStyle::title2: return 17;
     }
     return 13;
 }
@@ -59,8 +59,6 @@ QFont systemFont(qreal points, QFont::Weight weight) {
     return font;
 }
 
-QFont monospacedSystemFont(qreal points) {
-    return scaled(QFontDatabase::systemFont(QFontDatabase::FixedFont), points);
-}
+QFont monospacedSystemFont(qreal points) { return scaled(QFontDatabase::systemFont(QFontDatabase::FixedFont), points); }
 
 }  // namespace orvanta::ui

@@ -21,8 +21,10 @@ void BridgeSwitchBinding::turn(AppCoordinatorInterface& coordinator, const std::
         if (profile.id() != profileID) continue;
         // Copied: the call may change the list it came from.
         const DeviceProfile current = profile;
-        if (on) coordinator.startBridge(current, true);
-        else coordinator.stopBridge(current);
+        if (on)
+            coordinator.startBridge(current, true);
+        else
+            coordinator.stopBridge(current);
         return;
     }
 }

@@ -158,7 +158,8 @@ ProfileDetailView::ProfileDetailView(CoordinatorModel& model, const DeviceProfil
         if (const auto current = model_.profile(profileID_)) model_.coordinator().deleteProfile(*current);
     });
 
-    footer_ = new Label(footerText(UpdateChecker::currentVersion(), appBuild()), TextStyle::caption, ColorName::secondary);
+    footer_ =
+        new Label(footerText(UpdateChecker::currentVersion(), appBuild()), TextStyle::caption, ColorName::secondary);
     footer_->setAlignment(Qt::AlignHCenter);
     column->addWidget(footer_);
     column->addStretch(1);

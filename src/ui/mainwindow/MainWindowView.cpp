@@ -92,9 +92,10 @@ MainWindowView::MainWindowView(AppCoordinatorInterface& coordinator, UpdateModel
     sidebarColumn->addLayout(header);
     sidebarColumn->addWidget(new Divider);
     sidebarStack_ = new QStackedWidget;
-    sidebarEmpty_ = new EmptyStateView(QStringLiteral("iphone.and.arrow.forward"), QStringLiteral("No device added yet"),
-                                       QStringLiteral("Add an iPhone to bridge it over your mesh network."),
-                                       QStringLiteral("Add Device\u2026"), [this] { showAddDevice(); });
+    sidebarEmpty_ =
+        new EmptyStateView(QStringLiteral("iphone.and.arrow.forward"), QStringLiteral("No device added yet"),
+                           QStringLiteral("Add an iPhone to bridge it over your mesh network."),
+                           QStringLiteral("Add Device\u2026"), [this] { showAddDevice(); });
     list_ = new DeviceList;
     sidebarStack_->addWidget(sidebarEmpty_);
     sidebarStack_->addWidget(list_);
@@ -192,8 +193,8 @@ QMenu* MainWindowView::contextMenu(const std::string& profileID) {
     connect(edit, &QAction::triggered, this, [this, profileID] { editProfile(profileID); });
     QAction* rename = menu->addAction(Symbols::icon(QStringLiteral("textformat"), text), QStringLiteral("Rename"));
     connect(rename, &QAction::triggered, this, [this, profileID] { renameProfile(profileID); });
-    QAction* remove = menu->addAction(Symbols::icon(QStringLiteral("trash"), designColor(ColorName::red)),
-                                      QStringLiteral("Remove"));
+    QAction* remove =
+        menu->addAction(Symbols::icon(QStringLiteral("trash"), designColor(ColorName::red)), QStringLiteral("Remove"));
     connect(remove, &QAction::triggered, this, [this, profileID] { confirmRemoval(profileID); });
     return menu;
 }
@@ -302,8 +303,8 @@ void MainWindowView::finishRemoval(bool remove) {
 void MainWindowView::dragDivider(qreal translation) {
     const int start = dragStartWidth_.value_or(sidebarWidth_);
     dragStartWidth_ = start;
-    sidebarWidth_ = std::clamp(static_cast<int>(std::lround(start + translation)), minimumSidebarWidth,
-                               maximumSidebarWidth);
+    sidebarWidth_ =
+        std::clamp(static_cast<int>(std::lround(start + translation)), minimumSidebarWidth, maximumSidebarWidth);
     sidebar_->setFixedWidth(sidebarWidth_);
 }
 

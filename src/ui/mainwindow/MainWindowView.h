@@ -48,9 +48,8 @@ public:
     // Builds the add-device sheet (no profile) or the edit sheet for a profile; DeviceListView
     // unless replaced (tests record the requests). The view opens it window-modal and forgets
     // it when it finishes; it deletes itself on close.
-    using DeviceSheetFactory =
-        std::function<QDialog*(AppCoordinatorInterface& coordinator, const std::optional<DeviceProfile>& editing,
-                               QWidget* parent)>;
+    using DeviceSheetFactory = std::function<QDialog*(AppCoordinatorInterface& coordinator,
+                                                      const std::optional<DeviceProfile>& editing, QWidget* parent)>;
 
     // The coordinator must outlive the view; so must the update model.
     MainWindowView(AppCoordinatorInterface& coordinator, UpdateModel& updates, std::shared_ptr<DesktopServices> desktop,

@@ -44,8 +44,10 @@ QPoint MenuBarPopup::placement(const QSize& popup, const QRect& anchor, const QP
         origin = QPoint(cursor.x() - popup.width() / 2, cursor.y() + gap);
         if (origin.y() + popup.height() > available.bottom() + 1) origin.setY(cursor.y() - gap - popup.height());
     }
-    origin.setX(std::clamp(origin.x(), available.left(), std::max(available.left(), available.right() + 1 - popup.width())));
-    origin.setY(std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() + 1 - popup.height())));
+    origin.setX(
+        std::clamp(origin.x(), available.left(), std::max(available.left(), available.right() + 1 - popup.width())));
+    origin.setY(
+        std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() + 1 - popup.height())));
     return origin;
 }
 

@@ -19,7 +19,8 @@ UpdateBanner::UpdateBanner(QWidget* parent) : QAbstractButton(parent), headline_
     row->setSpacing(8);
     headline_->setTextStyle(TextStyle::callout, QFont::Medium);
     headline_->setElided(true);
-    row->addWidget(new SymbolView(QStringLiteral("arrow.down.circle.fill"), 18, ColorName::accent), 0, Qt::AlignVCenter);
+    row->addWidget(new SymbolView(QStringLiteral("arrow.down.circle.fill"), 18, ColorName::accent), 0,
+                   Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(headline_);
@@ -30,7 +31,8 @@ UpdateBanner::UpdateBanner(QWidget* parent) : QAbstractButton(parent), headline_
 }
 
 void UpdateBanner::setUpdate(const UpdateChecker::Update& update) {
-    headline_->setText(QStringLiteral("Version ") + QString::fromStdString(update.version) + QStringLiteral(" is available"));
+    headline_->setText(QStringLiteral("Version ") + QString::fromStdString(update.version) +
+                       QStringLiteral(" is available"));
     setAccessibleName(headline_->text());
 }
 

@@ -5,7 +5,8 @@
 namespace orvanta::ui {
 
 LoginItemControl LoginItemControl::system() {
-    return {[] { LaunchAtLogin::enable(); }, [] { LaunchAtLogin::disable(); }, [] { return LaunchAtLogin::isEnabled(); }};
+    return {[] { LaunchAtLogin::enable(); }, [] { LaunchAtLogin::disable(); },
+            [] { return LaunchAtLogin::isEnabled(); }};
 }
 
 }  // namespace orvanta::ui

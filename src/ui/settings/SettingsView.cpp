@@ -149,14 +149,16 @@ QWidget* SettingsView::buildProviderCard(const ProviderSettingsInfo& info) {
     field->setFont(monospacedFont(TextStyle::callout));
     field->setClearButtonEnabled(false);
     // textEdited comes from the user's edits only: a text the window sets is not written back.
-    connect(field, &QLineEdit::textEdited, this, [this, id = info.id](const QString& text) { writeBinaryPath(id, text); });
+    connect(field, &QLineEdit::textEdited, this,
+            [this, id = info.id](const QString& text) { writeBinaryPath(id, text); });
     content->addWidget(field);
     pathFields_[info.id] = field;
 
     if (info.supportsDeviceDiscovery) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* test = new PushButton(QStringLiteral("Test device list"), PushButton::Style::bordered, PushButton::Size::small);
+        auto* test =
+            new PushButton(QStringLiteral("Test device list"), PushButton::Style::bordered, PushButton::Size::small);
         test->setObjectName(QStringLiteral("testDevices.") + QString::fromStdString(info.id));
         test->setSymbol(QStringLiteral("checkmark.circle"));
         test->setAutoDefault(false);
@@ -170,9 +172,10 @@ QWidget* SettingsView::buildProviderCard(const ProviderSettingsInfo& info) {
         content->addLayout(row);
         countLabels_[info.id] = count;
     } else {
-        auto* note = new Label(QStringLiteral("No automatic device list for ") + QString::fromStdString(info.displayName) +
-                                   QStringLiteral(" — paste the device's IP directly in Add Device."),
-                               TextStyle::caption, ColorName::secondary);
+        auto* note =
+            new Label(QStringLiteral("No automatic device list for ") + QString::fromStdString(info.displayName) +
+                          QStringLiteral(" — paste the device's IP directly in Add Device."),
+                      TextStyle::caption, ColorName::secondary);
         note->setObjectName(QStringLiteral("noDeviceList.") + QString::fromStdString(info.id));
         note->setWordWrap(true);
         content->addWidget(note);
@@ -296,8 +299,10 @@ void SettingsView::writeBinaryPath(const std::string& providerID, const QString&
 
 void SettingsView::launchAtLoginChanged(bool on) {
     try {
-        if (on) loginItem_.enable();
-        else loginItem_.disable();
+        if (on)
+            loginItem_.enable();
+        else
+            loginItem_.disable();
     } catch (const std::exception& error) {
         setErrorMessage(QString::fromUtf8(error.what()));
         // Show what the system really has. A value that differs from the one just chosen

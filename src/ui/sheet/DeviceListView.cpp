@@ -63,8 +63,10 @@ DeviceListView::DeviceListView(AppCoordinatorInterface& coordinator, std::option
     if (const auto& profile = editingProfile_) {
         selectedServiceID_ = profile->bonjourHost;
         selectedProviderID_ = profile->providerID;
-        if (isTypedConnector(profile->providerID)) manualIPText_ = profile->providerIP;
-        else selectedProviderHost_ = profile->providerHostName;
+        if (isTypedConnector(profile->providerID))
+            manualIPText_ = profile->providerIP;
+        else
+            selectedProviderHost_ = profile->providerHostName;
         displayName_ = profile->displayName;
     }
 
@@ -113,22 +115,23 @@ QWidget* DeviceListView::buildHeader() {
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(4);
-    auto* title = new Label(isEditing() ? QStringLiteral("Edit Device") : QStringLiteral("Add Device"),
-                            TextStyle::title2);
+    auto* title =
+        new Label(isEditing() ? QStringLiteral("Edit Device") : QStringLiteral("Add Device"), TextStyle::title2);
     title->setTextStyle(TextStyle::title2, QFont::Bold);
     title->setObjectName(QStringLiteral("sheetTitle"));
     layout->addWidget(title);
-    auto* subtitle = new Label(isEditing()
-                                   ? QStringLiteral("Update this device's name or re-pair it with a different network peer.")
-                                   : QStringLiteral("Find an iPhone on your local network and pair it with its network peer."),
-                               TextStyle::callout, ColorName::secondary);
+    auto* subtitle = new Label(
+        isEditing() ? QStringLiteral("Update this device's name or re-pair it with a different network peer.")
+                    : QStringLiteral("Find an iPhone on your local network and pair it with its network peer."),
+        TextStyle::callout, ColorName::secondary);
     subtitle->setWordWrap(true);
     layout->addWidget(subtitle);
     return header;
 }
 
 QWidget* DeviceListView::buildServiceCard() {
-    auto* card = new SectionCard(QString::fromUtf8("1 \u00B7 iPhones found on the local network"), QStringLiteral("wifi"));
+    auto* card =
+        new SectionCard(QString::fromUtf8("1 \u00B7 iPhones found on the local network"), QStringLiteral("wifi"));
     auto* refresh = new PlainButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("refreshNames"));
     refresh->setTextStyle(TextStyle::caption);
@@ -183,8 +186,8 @@ QWidget* DeviceListView::buildConnectorCard() {
     providerError_ = new Label({}, TextStyle::caption, ColorName::secondary);
     providerError_->setObjectName(QStringLiteral("providerError"));
     providerError_->setWordWrap(true);
-    error->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), providerError_->fontMetrics().height(),
-                                    ColorName::orange),
+    error->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"),
+                                    providerError_->fontMetrics().height(), ColorName::orange),
                      0, Qt::AlignTop);
     error->addWidget(providerError_, 1, Qt::AlignTop);
     content->addWidget(providerErrorRow_);
@@ -281,7 +284,8 @@ std::vector<DeviceListView::DiscoveryRow> DeviceListView::discoveryRows() const 
     }
     if (editingProfile_) {
         const std::string& host = editingProfile_->bonjourHost;
-        const bool captured = std::any_of(rows.begin(), rows.end(), [&](const DiscoveryRow& row) { return row.id == host; });
+        const bool captured =
+            std::any_of(rows.begin(), rows.end(), [&](const DiscoveryRow& row) { return row.id == host; });
         if (!captured) rows.insert(rows.begin(), {host, editingProfile_->displayName, host, true});
     }
     return rows;
@@ -317,14 +321,14 @@ bool DeviceListView::applySelectedProvider(DeviceProfile& profile) const {
     return true;
 }
 
-std::optional<DeviceProfile> DeviceListView::storedProfile(const std::string& id) const {
-    return model_->profile(id);
-}
+std::optional<DeviceProfile> DeviceListView::storedProfile(const std::string& id) const { return model_->profile(id); }
 
 void DeviceListView::save() {
     if (!canSave()) return;
-    if (isEditing()) saveEditing();
-    else saveAdding();
+    if (isEditing())
+        saveEditing();
+    else
+        saveAdding();
 }
 
 void DeviceListView::saveAdding() {
@@ -369,8 +373,9 @@ void DeviceListView::saveEditing() {
 
     if (selectedServiceID_) {
         const auto& services = coordinator_.capturedServices();
-        const auto service = std::find_if(services.begin(), services.end(),
-                                          [&](const CapturedBonjourService& s) { return s.host == *selectedServiceID_; });
+        const auto service = std::find_if(services.begin(), services.end(), [&](const CapturedBonjourService& s) {
+            return s.host == *selectedServiceID_;
+        });
         if (service != services.end()) {
             updated.bonjourName = service->name;
             updated.bonjourHost = service->host;
@@ -513,7 +518,8 @@ void DeviceListView::refreshConnectorDetails() {
                                     : QStringLiteral("Pick a network connector above."));
     } else if (typed) {
         QString connector = QStringLiteral("Manual IP");
-        if (*selectedProviderID_ != manualID) connector = qs(MeshVPNProviderRegistry::provider(*selectedProviderID_)->displayName);
+        if (*selectedProviderID_ != manualID)
+            connector = qs(MeshVPNProviderRegistry::provider(*selectedProviderID_)->displayName);
         addressField_->setPlaceholderText(connector + QStringLiteral(" IP address"));
     } else {
         refreshPicker();
@@ -529,7 +535,8 @@ void DeviceListView::refreshPicker() {
     std::vector<Item> items;
     const auto& lists = coordinator_.devicesByProviderID();
     if (const auto list = lists.find(*selectedProviderID_); list != lists.end()) {
-        for (const auto& device : list->second) items.push_back({peerItemText(device), qs(device.hostName), device.online});
+        for (const auto& device : list->second)
+            items.push_back({peerItemText(device), qs(device.hostName), device.online});
     }
     // A chosen peer missing from the list still shows, by its name, so the choice is visible.
     if (selectedProviderHost_ && std::none_of(items.begin(), items.end(), [&](const Item& item) {
@@ -557,8 +564,8 @@ void DeviceListView::refreshPicker() {
         if (peerPicker_->itemText(position) != item.text) peerPicker_->setItemText(position, item.text);
         const QColor colour = palette().color(QPalette::Text);
         peerPicker_->setItemIcon(position, item.online ? Symbols::icon(*item.online ? QStringLiteral("circle.fill")
-                                                                                     : QStringLiteral("circle"),
-                                                                        colour, 10)
+                                                                                    : QStringLiteral("circle"),
+                                                                       colour, 10)
                                                        : QIcon());
     }
     while (peerPicker_->count() > static_cast<int>(items.size()) + 1) peerPicker_->removeItem(peerPicker_->count() - 1);

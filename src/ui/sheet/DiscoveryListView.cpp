@@ -115,7 +115,7 @@ void DiscoveryListView::resizeEvent(QResizeEvent* event) {
     // Clip the list, its scroll bar included, to the rounded shape inside the border.
     QPainterPath shape;
     shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(rect().adjusted(1, 1, -1, -1).size())), cornerRadius - 1,
-                        cornerRadius - 1);
+                         cornerRadius - 1);
     list_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 

@@ -21,7 +21,8 @@ QSize DiscoveryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     return {option.rect.width(), verticalPadding * 2 + title.height() + 1 + subtitle.height()};
 }
 
-void DiscoveryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void DiscoveryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
     background.text.clear();
@@ -33,7 +34,8 @@ void DiscoveryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setRenderHint(QPainter::Antialiasing);
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette& palette = option.palette;
-    const QColor primary = selected ? palette.color(QPalette::HighlightedText) : designColor(ColorName::primary, palette);
+    const QColor primary =
+        selected ? palette.color(QPalette::HighlightedText) : designColor(ColorName::primary, palette);
     const QColor secondary = selected ? withOpacity(palette.color(QPalette::HighlightedText), 0.8)
                                       : designColor(ColorName::secondary, palette);
 
@@ -60,7 +62,8 @@ void DiscoveryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const int top = option.rect.center().y() - (titleMetrics.height() + 1 + subtitleMetrics.height()) / 2;
     painter->setFont(titleFont);
     painter->setPen(primary);
-    painter->drawText(QRect(content.left(), top, content.width(), titleMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine,
+    painter->drawText(QRect(content.left(), top, content.width(), titleMetrics.height()),
+                      Qt::AlignLeft | Qt::TextSingleLine,
                       titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, content.width()));
     painter->setFont(subtitleFont);
     painter->setPen(secondary);

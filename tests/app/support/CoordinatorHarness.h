@@ -267,8 +267,7 @@ protected:
     TemporaryDirectory folder;
     std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     std::shared_ptr<std::vector<pid_t>> signalled = std::make_shared<std::vector<pid_t>>();
-    std::shared_ptr<std::optional<std::string>> address =
-        std::make_shared<std::optional<std::string>>("192.0.2.10");
+    std::shared_ptr<std::optional<std::string>> address = std::make_shared<std::optional<std::string>>("192.0.2.10");
     std::shared_ptr<ScriptedProbe> probe = std::make_shared<ScriptedProbe>();
     std::map<std::string, std::shared_ptr<MeshVPNProvider>> providers;
     std::shared_ptr<std::chrono::system_clock::time_point> now =

@@ -39,10 +39,10 @@ VirtualDisplay::VirtualDisplay() {
             state->second.notify_all();
         };
         // Xvfb writes the display's number to descriptor 1 once it accepts clients.
-        auto server = Subprocess::launch("/usr/bin/Xvfb",
-                                         {":" + std::to_string(number), "-displayfd", "1", "-nolisten", "tcp",
-                                          "-screen", "0", "1280x800x24"},
-                                         std::move(options));
+        auto server = Subprocess::launch(
+            "/usr/bin/Xvfb",
+            {":" + std::to_string(number), "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"},
+            std::move(options));
         std::unique_lock lock(state->first);
         state->second.wait_for(lock, std::chrono::seconds(30),
                                [&] { return *ended || output->find('\n') != std::string::npos; });
@@ -117,7 +117,8 @@ void RealAppHome::addStandIn(const std::string& name, const std::string& tool) c
 std::unique_ptr<Subprocess> RealAppHome::start() const {
     Subprocess::Options options;
     options.standardError = Subprocess::Output::collect;
-    return Subprocess::launch(toolPath("with-stand-ins"), {standIns().string(), ORVANTA_EXECUTABLE}, std::move(options));
+    return Subprocess::launch(toolPath("with-stand-ins"), {standIns().string(), ORVANTA_EXECUTABLE},
+                              std::move(options));
 }
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

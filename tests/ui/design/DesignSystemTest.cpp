@@ -33,9 +33,11 @@ TEST_F(DesignSystemTest, StatusPresentationTable) {
     };
     const std::vector<Row> table{
         {BridgeStatus::off(), "Off", ColorName::secondary, "antenna.radiowaves.left.and.right.slash"},
-        {BridgeStatus::pairing(), QString::fromUtf8("Pairing\u2026"), ColorName::orange, "antenna.radiowaves.left.and.right"},
+        {BridgeStatus::pairing(), QString::fromUtf8("Pairing\u2026"), ColorName::orange,
+         "antenna.radiowaves.left.and.right"},
         {BridgeStatus::on(), "Bridge active", ColorName::green, "antenna.radiowaves.left.and.right"},
-        {BridgeStatus::error("Port ping failed."), "Error: Port ping failed.", ColorName::red, "exclamationmark.triangle.fill"},
+        {BridgeStatus::error("Port ping failed."), "Error: Port ping failed.", ColorName::red,
+         "exclamationmark.triangle.fill"},
         {BridgeStatus::error(""), "Error: ", ColorName::red, "exclamationmark.triangle.fill"},
     };
     for (const auto& row : table) {

@@ -68,7 +68,8 @@ public:
                                  "<busconfig><type>session</type><listen>"
                               << address_
                               << "</listen><auth>EXTERNAL</auth>"
-                                 "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/><allow own=\"*\"/>"
+                                 "<policy context=\"default\"><allow send_destination=\"*\"/><allow "
+                                 "receive_sender=\"*\"/><allow own=\"*\"/>"
                                  "</policy></busconfig>\n";
         daemon_ = Subprocess::launch("/usr/bin/dbus-daemon",
                                      {"--config-file=" + config.string(), "--nofork", "--nopidfile", "--nosyslog"});
@@ -151,7 +152,8 @@ protected:
 TEST_F(QtDesktopServicesTest, ComposerGetsRecipientsSubjectBodyAndAttachmentAsSeparateArguments) {
     ui::QtDesktopServices desktop(withStandIn());
     const auto archive = makeFile("diagnostics.zip");
-    const MailDraft draft{{"-support@orvanta.example"}, "Orvanta Diagnostics",
+    const MailDraft draft{{"-support@orvanta.example"},
+                          "Orvanta Diagnostics",
                           {std::string("Hello;\n$(touch /tmp/x) 'quoted'"), archive}};
 
     ASSERT_TRUE(desktop.hasMailComposer());

@@ -104,8 +104,8 @@ TEST_F(ProfileDetailViewTest, FactsAndProviderTitles) {
         std::optional<std::string> providerID;
         QString title;
     };
-    for (const auto& row : std::vector<Row>{{"manual", "Manual IP"}, {std::nullopt, "Tailscale"},
-                                            {"netbird", "Netbird"}, {"zerotier", "ZeroTier"}}) {
+    for (const auto& row : std::vector<Row>{
+             {"manual", "Manual IP"}, {std::nullopt, "Tailscale"}, {"netbird", "Netbird"}, {"zerotier", "ZeroTier"}}) {
         DeviceProfile shown = stored;
         shown.providerID = row.providerID;
         shown.remotePairingPort = 0;

@@ -15,6 +15,7 @@
 #include "ui/mainwindow/RenameDialog.h"
 #include "ui/mainwindow/UpdateAvailableBanner.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -24,7 +25,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-#include <QKeyEvent>
 
 using namespace orvanta;
 using namespace orvanta::ui;
@@ -54,11 +54,11 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         view = std::make_unique<MainWindowView>(*coordinator, *updates, desktop);
-        view->setDeviceSheetFactory([this](AppCoordinatorInterface&, const std::optional<DeviceProfile>& editing,
-                                           QWidget* parent) {
-            sheetRequests.push_back(editing);
-            return new QDialog(parent);
-        });
+        view->setDeviceSheetFactory(
+            [this](AppCoordinatorInterface&, const std::optional<DeviceProfile>& editing, QWidget* parent) {
+                sheetRequests.push_back(editing);
+                return new QDialog(parent);
+            });
         view->resize(1000, 700);
         view->show();
         // Tests that want the delayed up-arrow press ask for it.
@@ -115,8 +115,8 @@ TEST_F(MainWindowViewTest, EmptyStatesAndTheAddSheet) {
 
 TEST_F(MainWindowViewTest, RowsShowNamesStatusTextsAndTheRunningTooltip) {
     storeThree();
-    coordinator->statuses = {{phoneID, BridgeStatus::on()}, {workID, BridgeStatus::pairing()},
-                             {oldID, BridgeStatus::error("")}};
+    coordinator->statuses = {
+        {phoneID, BridgeStatus::on()}, {workID, BridgeStatus::pairing()}, {oldID, BridgeStatus::error("")}};
     publish();
     const auto rows = view->deviceList()->rows();
     ASSERT_EQ(rows.size(), 3u);
@@ -135,9 +135,11 @@ TEST_F(MainWindowViewTest, RowsShowNamesStatusTextsAndTheRunningTooltip) {
 
 TEST_F(MainWindowViewTest, EditIsOnlyOfferedWhileTheBridgeIsNotRunning) {
     storeThree();
-    for (const auto& [status, editable] : std::vector<std::pair<BridgeStatus, bool>>{
-             {BridgeStatus::on(), false}, {BridgeStatus::pairing(), false},
-             {BridgeStatus::off(), true}, {BridgeStatus::error("x"), true}}) {
+    for (const auto& [status, editable] :
+         std::vector<std::pair<BridgeStatus, bool>>{{BridgeStatus::on(), false},
+                                                    {BridgeStatus::pairing(), false},
+                                                    {BridgeStatus::off(), true},
+                                                    {BridgeStatus::error("x"), true}}) {
         coordinator->statuses[phoneID] = status;
         publish();
         std::unique_ptr<QMenu> menu(view->contextMenu(phoneID));
@@ -252,7 +254,8 @@ TEST_F(MainWindowViewTest, AProfileGoneByAnotherPathLeavesNoRowSelected) {
     publish();
 
     EXPECT_EQ(view->selection(), workID) << "the old id stays";
-    for (DeviceSidebarRow* row : view->deviceList()->rows()) EXPECT_FALSE(row->isSelected()) << row->nameText().toStdString();
+    for (DeviceSidebarRow* row : view->deviceList()->rows())
+        EXPECT_FALSE(row->isSelected()) << row->nameText().toStdString();
     EXPECT_EQ(view->detailPane(), nullptr);
     EXPECT_TRUE(view->detailPlaceholder()->isVisible());
     // The neighbour's pane is not shown, so its "Delete Device" cannot remove the wrong phone.
@@ -294,7 +297,8 @@ TEST_F(MainWindowViewTest, ARepublishUpdatesInPlace) {
 
 TEST_F(MainWindowViewTest, ARepublishLeavesTheSidebarWhereTheUserScrolledIt) {
     for (int i = 0; i < 20; ++i)
-        coordinator->storedProfiles.push_back(profile("Phone " + std::to_string(i), "p" + std::to_string(i) + ".local"));
+        coordinator->storedProfiles.push_back(
+            profile("Phone " + std::to_string(i), "p" + std::to_string(i) + ".local"));
     publish();
     view->select("p0.local#tailscale");
     settle();

@@ -31,8 +31,9 @@ protected:
     }
 
     ui::MenuBarView& make() {
-        view = std::make_unique<ui::MenuBarView>(*coordinator, *updates, *desktop,
-                                                 ui::MenuBarView::Actions{[this] { ++settingsOpened; }, [this] { ++quits; }});
+        view = std::make_unique<ui::MenuBarView>(
+            *coordinator, *updates, *desktop,
+            ui::MenuBarView::Actions{[this] { ++settingsOpened; }, [this] { ++quits; }});
         QObject::connect(view.get(), &ui::MenuBarView::dismissRequested, [this] { ++dismissals; });
         view->show();
         view->resize(view->sizeHint());
@@ -70,7 +71,8 @@ TEST_F(MenuBarViewTest, NoDevicesShowsTheEmptyStateAndRowsHaveDividersBetweenThe
         SCOPED_TRACE(count);
         coordinator->storedProfiles.clear();
         for (int i = 0; i < count; ++i)
-            coordinator->storedProfiles.push_back(profile("Phone " + std::to_string(i), "p" + std::to_string(i) + ".local"));
+            coordinator->storedProfiles.push_back(
+                profile("Phone " + std::to_string(i), "p" + std::to_string(i) + ".local"));
         publish();
         EXPECT_TRUE(processUntil([&] { return rows().size() == count; }));
         EXPECT_EQ(rowDividers().size(), count - 1);
@@ -80,8 +82,8 @@ TEST_F(MenuBarViewTest, NoDevicesShowsTheEmptyStateAndRowsHaveDividersBetweenThe
 }
 
 TEST_F(MenuBarViewTest, RowsShowTheirStatusAndTheHeaderTheOverallOne) {
-    coordinator->storedProfiles = {profile("Off", "a.local"), profile("Pairing", "b.local"), profile("Broken", "c.local"),
-                                   profile("On", "d.local")};
+    coordinator->storedProfiles = {profile("Off", "a.local"), profile("Pairing", "b.local"),
+                                   profile("Broken", "c.local"), profile("On", "d.local")};
     const auto& stored = coordinator->storedProfiles;
     coordinator->statuses = {{stored[1].id(), BridgeStatus::pairing()},
                              {stored[2].id(), BridgeStatus::error("Port ping failed. " + std::string(200, 'x'))},
@@ -94,10 +96,11 @@ TEST_F(MenuBarViewTest, RowsShowTheirStatusAndTheHeaderTheOverallOne) {
         BridgeStatus status;
         bool switchOn;
     };
-    const Expected expected[] = {{"Off", BridgeStatus::off(), false},
-                                 {QString::fromUtf8("Pairing\u2026"), BridgeStatus::pairing(), true},
-                                 {"Error: Port ping failed. " + QString(200, 'x'), coordinator->statuses[stored[2].id()], false},
-                                 {"Bridge active", BridgeStatus::on(), true}};
+    const Expected expected[] = {
+        {"Off", BridgeStatus::off(), false},
+        {QString::fromUtf8("Pairing\u2026"), BridgeStatus::pairing(), true},
+        {"Error: Port ping failed. " + QString(200, 'x'), coordinator->statuses[stored[2].id()], false},
+        {"Bridge active", BridgeStatus::on(), true}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(shown[i]->statusLabel()->text(), expected[i].text);
@@ -170,7 +173,8 @@ TEST_F(MenuBarViewTest, AnUpdateShowsItsBannerWhichOpensTheDownload) {
     const int before = visibleDividers();
     EXPECT_LT(before, dividers);
 
-    updates->update = UpdateChecker::Update{"1.4.0", "https://orvanta.example/get/1.4.0", "https://orvanta.example/notes"};
+    updates->update =
+        UpdateChecker::Update{"1.4.0", "https://orvanta.example/get/1.4.0", "https://orvanta.example/notes"};
     updates->publish();
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(visibleDividers(), before + 1);

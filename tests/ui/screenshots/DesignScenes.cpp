@@ -17,9 +17,9 @@
 #include "ui/design/Symbols.h"
 
 #include <QBoxLayout>
-#include "ui/design/Divider.h"
 #include <QGridLayout>
 #include <QPainter>
+#include "ui/design/Divider.h"
 
 namespace orvanta::screenshots {
 namespace {
@@ -48,7 +48,8 @@ QWidget* gallery(SceneContext&) {
     grid->addWidget(statuses, 0, 0, Qt::AlignTop);
 
     auto* facts = new SectionCard(QStringLiteral("Bonjour"), QStringLiteral("wifi"));
-    facts->contentLayout()->addWidget(new FactRow(QStringLiteral("Service name"), QStringLiteral("Rilo's iPhone"), true));
+    facts->contentLayout()->addWidget(
+        new FactRow(QStringLiteral("Service name"), QStringLiteral("Rilo's iPhone"), true));
     facts->contentLayout()->addWidget(new Divider);
     facts->contentLayout()->addWidget(new FactRow(
         QStringLiteral("Host"), QStringLiteral("a-very-long-bonjour-host-name-that-wraps-over-lines.local"), true));

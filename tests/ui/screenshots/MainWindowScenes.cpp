@@ -69,7 +69,8 @@ ORVANTA_SCENE("main-remove-confirmation", QSize(), [](SceneContext& context) {
 });
 
 ORVANTA_SCENE("main-row-menu-running", QSize(), [](SceneContext& context) {
-    return dialogOf(context, [](MainWindowView& view) -> QWidget* { return view.contextMenu("rilos-iphone.local#tailscale"); });
+    return dialogOf(context,
+                    [](MainWindowView& view) -> QWidget* { return view.contextMenu("rilos-iphone.local#tailscale"); });
 });
 
 ORVANTA_SCENE("main-rename", QSize(), [](SceneContext& context) {
@@ -109,7 +110,8 @@ ORVANTA_SCENE("main-unselected", QSize(900, 600), [](SceneContext& context) {
 
 ORVANTA_SCENE("main-update", QSize(1000, 760), [](SceneContext& context) {
     storeEveryStatus(context);
-    context.updates.update = UpdateChecker::Update{"1.4.0", "https://orvanta.app/download", "https://orvanta.app/notes"};
+    context.updates.update =
+        UpdateChecker::Update{"1.4.0", "https://orvanta.app/download", "https://orvanta.app/notes"};
     context.publish();
     return mainWindow(context, "old-se.local#zerotier");
 });

@@ -31,8 +31,9 @@ void threeDevices(SceneContext& context) {
     };
     coordinator.logStore->user("Bridging to \u201cRilo's iPhone\u201d");
     coordinator.logStore->user("Bridge is successful.");
-    coordinator.logStore->user("Connection error: The iPhone is still on this network. Turn its Wi-Fi off or "
-                               "move it away, then switch the bridge on again.");
+    coordinator.logStore->user(
+        "Connection error: The iPhone is still on this network. Turn its Wi-Fi off or "
+        "move it away, then switch the bridge on again.");
     coordinator.logStore->user("Port ping failed.");
 }
 
@@ -46,7 +47,8 @@ ORVANTA_SCENE("menubar-devices", QSize(), [](SceneContext& context) -> QWidget* 
 
 ORVANTA_SCENE("menubar-update", QSize(), [](SceneContext& context) -> QWidget* {
     threeDevices(context);
-    context.updates.update = UpdateChecker::Update{"1.4.0", "https://orvanta.app/download", "https://orvanta.app/notes"};
+    context.updates.update =
+        UpdateChecker::Update{"1.4.0", "https://orvanta.app/download", "https://orvanta.app/notes"};
     context.publish();
     return popup(context);
 });

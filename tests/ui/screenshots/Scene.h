@@ -51,8 +51,8 @@ struct SceneRegistration {
 
 #define ORVANTA_SCENE_CONCAT2(a, b) a##b
 #define ORVANTA_SCENE_CONCAT(a, b) ORVANTA_SCENE_CONCAT2(a, b)
-#define ORVANTA_SCENE(name, size, ...)                                                         \
-    static const ::orvanta::screenshots::SceneRegistration ORVANTA_SCENE_CONCAT(sceneAt, __LINE__)( \
-        ::orvanta::screenshots::Scene{name, size, __VA_ARGS__})
+#define ORVANTA_SCENE(name, size, ...)                                           \
+    static const ::orvanta::screenshots::SceneRegistration ORVANTA_SCENE_CONCAT( \
+        sceneAt, __LINE__)(::orvanta::screenshots::Scene{name, size, __VA_ARGS__})
 
 }  // namespace orvanta::screenshots

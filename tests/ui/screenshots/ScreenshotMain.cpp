@@ -78,8 +78,10 @@ bool render(const Scene& scene, const char* theme, const std::filesystem::path& 
                          }};
     std::unique_ptr<QWidget> widget(scene.build(context));
     if (!widget) return false;
-    if (scene.size.isValid()) widget->resize(scene.size);
-    else widget->adjustSize();
+    if (scene.size.isValid())
+        widget->resize(scene.size);
+    else
+        widget->adjustSize();
     widget->show();
     // Let layouts settle, delayed work (a first-paint key press) run and the window map.
     processFor(250);
@@ -111,8 +113,8 @@ int main(int argc, char** argv) {
     MainQueue::install(std::make_shared<ui::QtMainQueue>(&app));
 
     int failures = 0;
-    for (const auto& [theme, palette] : {std::pair{"light", screenshots::lightPalette()},
-                                         std::pair{"dark", screenshots::darkPalette()}}) {
+    for (const auto& [theme, palette] :
+         {std::pair{"light", screenshots::lightPalette()}, std::pair{"dark", screenshots::darkPalette()}}) {
         QApplication::setPalette(palette);
         for (const auto& scene : screenshots::scenes()) {
             if (!filter.empty() && scene.name.find(filter) == std::string::npos) continue;

@@ -32,7 +32,8 @@ ORVANTA_SCENE("settings-full", QSize(460, 1240), [](SceneContext& context) -> QW
         test::sampleProfile("Test iPhone 15 Pro Max with a very long name indeed", "test-15.local", "manual"),
     };
     coordinator.sendResult = "Mail composer unavailable \u2014 zip revealed in the file manager.";
-    context.updates.update = UpdateChecker::Update{"1.4.0", "https://orvanta.app/download", "https://orvanta.app/notes"};
+    context.updates.update =
+        UpdateChecker::Update{"1.4.0", "https://orvanta.app/download", "https://orvanta.app/notes"};
     context.publish();
     auto* view = new SettingsView(coordinator, context.updates, *context.desktop, loginItem(true));
     view->setMinimumHeight(1240);

@@ -34,10 +34,10 @@ void twoServicesTwoProviders(SceneContext& context) {
     auto& coordinator = context.coordinator;
     coordinator.captured = {captured("rilos-iphone.local", 49152, "Rilo's iPhone"),
                             captured("test-iphone-15-pro-max-with-a-long-host.local", std::nullopt, std::nullopt)};
-    coordinator.installed = {*MeshVPNProviderRegistry::provider("tailscale"), *MeshVPNProviderRegistry::provider("netbird")};
-    coordinator.devices = {{"tailscale",
-                            {{"rilos-iphone", {"100.101.102.103"}, true},
-                             {"work-laptop", {"100.101.102.7"}, false}}}};
+    coordinator.installed = {*MeshVPNProviderRegistry::provider("tailscale"),
+                             *MeshVPNProviderRegistry::provider("netbird")};
+    coordinator.devices = {
+        {"tailscale", {{"rilos-iphone", {"100.101.102.103"}, true}, {"work-laptop", {"100.101.102.7"}, false}}}};
 }
 
 // What the user does, through the widgets as a click or a keystroke would.
@@ -56,9 +56,8 @@ void pick(DeviceListView& sheet, int index) {
     emit picker->activated(index);
 }
 
-ORVANTA_SCENE("sheet-add-empty", QSize(460, 640), [](SceneContext& context) -> QWidget* {
-    return new DeviceListView(context.coordinator, std::nullopt);
-});
+ORVANTA_SCENE("sheet-add-empty", QSize(460, 640),
+              [](SceneContext& context) -> QWidget* { return new DeviceListView(context.coordinator, std::nullopt); });
 
 ORVANTA_SCENE("sheet-add-picked", QSize(460, 700), [](SceneContext& context) -> QWidget* {
     twoServicesTwoProviders(context);
@@ -106,8 +105,9 @@ ORVANTA_SCENE("sheet-provider-error", QSize(460, 700), [](SceneContext& context)
     twoServicesTwoProviders(context);
     context.coordinator.devices.clear();
     context.coordinator.lastErrors = {
-        {"netbird", "Netbird isn't connected. Run \u201cnetbird up\u201d and try again, or check that the "
-                    "Netbird daemon is running."}};
+        {"netbird",
+         "Netbird isn't connected. Run \u201cnetbird up\u201d and try again, or check that the "
+         "Netbird daemon is running."}};
     context.publish();
     auto* sheet = new DeviceListView(context.coordinator, std::nullopt);
     click(*sheet, "tile.netbird");

@@ -1,11 +1,11 @@
 #include "ui/settings/SettingsView.h"
 
 #include "app/LaunchAtLogin.h"
+#include "support/UiTest.h"
 #include "ui/design/Divider.h"
 #include "ui/design/Label.h"
 #include "ui/design/PlainButton.h"
 #include "ui/design/PushButton.h"
-#include "support/UiTest.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -43,12 +43,14 @@ protected:
     ui::LoginItemControl control() {
         return {[login = login] {
                     ++login->enables;
-                    if (login->enableFails) throw std::system_error(EACCES, std::generic_category(), "Could not register");
+                    if (login->enableFails)
+                        throw std::system_error(EACCES, std::generic_category(), "Could not register");
                     login->enabled = true;
                 },
                 [login = login] {
                     ++login->disables;
-                    if (login->disableFails) throw std::system_error(EIO, std::generic_category(), "Could not unregister");
+                    if (login->disableFails)
+                        throw std::system_error(EIO, std::generic_category(), "Could not unregister");
                     login->enabled = false;
                 },
                 [login = login] { return login->enabled; }};
@@ -66,12 +68,11 @@ protected:
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
-
 };
 
 TEST_F(SettingsViewTest, OpeningShowsEachProvidersPathAndWritesNothing) {
-    coordinator->binaryPaths = {{"tailscale", "/usr/bin/tailscale"}, {"zerotier", "/usr/sbin/zerotier-cli"},
-                               {"netbird", ""}};
+    coordinator->binaryPaths = {
+        {"tailscale", "/usr/bin/tailscale"}, {"zerotier", "/usr/sbin/zerotier-cli"}, {"netbird", ""}};
     auto view = makeView();
 
     EXPECT_EQ(child<QLineEdit>(*view, "binaryPath.tailscale")->text(), "/usr/bin/tailscale");
@@ -135,7 +136,8 @@ TEST_F(SettingsViewTest, DeviceCountsFollowTheListingsAndZeroTierHasNoTest) {
     auto* count = child<ui::Label>(*view, "deviceCount.tailscale");
     EXPECT_TRUE(count->isHidden());
 
-    const std::pair<std::size_t, QString> cases[] = {{1, "1 device found"}, {0, "0 devices found"}, {2, "2 devices found"}};
+    const std::pair<std::size_t, QString> cases[] = {
+        {1, "1 device found"}, {0, "0 devices found"}, {2, "2 devices found"}};
     for (const auto& [n, text] : cases) {
         coordinator->devices["tailscale"] = std::vector<MeshVPNDevice>(n, MeshVPNDevice{"peer", {"100.64.0.1"}, true});
         publish();
@@ -164,7 +166,8 @@ TEST_F(SettingsViewTest, AboutShowsUpToDateOnlyAfterASuccessfulCheckAndOffersAnU
     EXPECT_TRUE(get->isHidden());
     EXPECT_TRUE(upToDate->isVisible());
 
-    updates->update = UpdateChecker::Update{"1.2.0", "https://orvanta.example/download/1.2.0", "https://orvanta.example/notes"};
+    updates->update =
+        UpdateChecker::Update{"1.2.0", "https://orvanta.example/download/1.2.0", "https://orvanta.example/notes"};
     updates->publish();
     EXPECT_TRUE(get->isVisible());
     EXPECT_TRUE(upToDate->isHidden());
@@ -222,7 +225,8 @@ TEST_F(SettingsViewTest, ProfilesListWithDividersAndDeleteTheStoredProfileAtOnce
     auto view = makeView();
     EXPECT_EQ(child<ui::Label>(*view, "noSavedDevices")->text(), "No saved devices.");
 
-    coordinator->storedProfiles = {profile("Alpha", "a.local"), profile("Beta", "b.local"), profile("Gamma", "c.local")};
+    coordinator->storedProfiles = {profile("Alpha", "a.local"), profile("Beta", "b.local"),
+                                   profile("Gamma", "c.local")};
     publish();
     EXPECT_EQ(view->findChildren<QWidget*>("profileRow").size(), 3);
     EXPECT_EQ(view->findChildren<ui::Divider*>().size(), 2);

@@ -284,7 +284,8 @@ TEST_F(DeviceListViewTest, EditingTakesTheCapturedServiceAndAnIdChangeDeletesBef
                             {"netbird", {{"nb-phone", {"100.90.0.2"}, true}}}};
     open(stored);
     EXPECT_TRUE(child<ui::ProviderTileButton>("tile.tailscale")->isSelected());
-    EXPECT_EQ(child<QComboBox>("peerPicker")->currentText(), QString::fromStdString(stored.providerHostName) + " (online)");
+    EXPECT_EQ(child<QComboBox>("peerPicker")->currentText(),
+              QString::fromStdString(stored.providerHostName) + " (online)");
 
     click("tile.netbird");
     pick(1);

@@ -22,12 +22,11 @@ public:
     struct Call {
         std::string operation;  // "saveProfile", "startBridge", ...
         std::optional<DeviceProfile> profile;
-        std::string text;       // provider id, path; "true"/"false" for announce/scanIfPortStale
+        std::string text;  // provider id, path; "true"/"false" for announce/scanIfPortStale
         bool operator==(const Call&) const = default;
     };
 
-    explicit FakeCoordinator(const std::filesystem::path& logFolder,
-                             std::shared_ptr<DesktopServices> desktop = nullptr)
+    explicit FakeCoordinator(const std::filesystem::path& logFolder, std::shared_ptr<DesktopServices> desktop = nullptr)
         : logStore(std::make_shared<AppLogStore>(AppLogStore::Options{.folder = logFolder, .desktop = desktop})) {}
 
     // State the test sets.
@@ -54,7 +53,9 @@ public:
     const std::vector<DeviceProfile>& profiles() const override { return storedProfiles; }
     const std::map<std::string, BridgeStatus>& statusByProfileID() const override { return statuses; }
     AppLogStore& logs() override { return *logStore; }
-    Subscription subscribe(std::function<void()> onChange) override { return publisher_->subscribe(std::move(onChange)); }
+    Subscription subscribe(std::function<void()> onChange) override {
+        return publisher_->subscribe(std::move(onChange));
+    }
 
     void saveProfile(const DeviceProfile& profile, bool announce) override {
         record("saveProfile", profile, announce ? "true" : "false");

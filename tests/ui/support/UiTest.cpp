@@ -29,8 +29,7 @@ void UiTest::TearDown() {
 bool UiTest::processUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
     QElapsedTimer timer;
     timer.start();
-    while (!predicate() && timer.elapsed() < timeout.count())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!predicate() && timer.elapsed() < timeout.count()) QApplication::processEvents(QEventLoop::AllEvents, 10);
     return predicate();
 }
 
