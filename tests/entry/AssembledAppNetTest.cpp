@@ -6,6 +6,7 @@
 #include "entry/support/RealApp.h"
 #include "meshvpn/MeshVPNProviderRegistry.h"
 #include "netsupport/FakePhone.h"
+#include "netsupport/LoopbackClient.h"
 #include "netsupport/PrivateNetwork.h"
 #include "platform/MainQueue.h"
 #include "support/TestSupport.h"

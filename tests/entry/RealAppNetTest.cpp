@@ -4,6 +4,7 @@
 #include "entry/support/RealApp.h"
 
 #include "netsupport/FakePhone.h"
+#include "netsupport/LoopbackClient.h"
 #include "netsupport/PrivateNetwork.h"
 #include "persistence/DeviceProfile.h"
 #include "persistence/DeviceProfileStore.h"

@@ -1,6 +1,7 @@
 #include "proxy/ProxyBridge.h"
 
 #include "netsupport/FakePhone.h"
+#include "netsupport/LoopbackClient.h"
 #include "netsupport/PrivateNetwork.h"
 #include "relay/TCPRelay.h"
 #include "relay/UDPRelay.h"
@@ -38,17 +39,13 @@ struct ProxyBridgeTestAccess {
 namespace {
 
 using namespace std::chrono_literals;
+using test::canBind;
+using test::endpoint;
+using test::tcpRoundTrip;
+using test::udpRoundTrip;
 
 constexpr const char* kMac = "192.0.2.10";
 constexpr const char* kPhone = "198.51.100.7";
-
-sockaddr_in endpoint(const std::string& ip, std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    inet_pton(AF_INET, ip.c_str(), &address.sin_addr);
-    return address;
-}
 
 // A socket bound to ip:port, or -1 with errno.
 int bound(int type, const std::string& ip, std::uint16_t port) {
@@ -62,55 +59,6 @@ int bound(int type, const std::string& ip, std::uint16_t port) {
         return -1;
     }
     return fd;
-}
-
-bool canBind(const std::string& ip, std::uint16_t port) {
-    const int tcp = bound(SOCK_STREAM, ip, port);
-    const int udp = bound(SOCK_DGRAM, ip, port);
-    if (tcp >= 0) ::close(tcp);
-    if (udp >= 0) ::close(udp);
-    return tcp >= 0 && udp >= 0;
-}
-
-void setTimeout(int fd, std::chrono::milliseconds timeout) {
-    timeval tv{static_cast<time_t>(timeout.count() / 1000), static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
-
-// Sends the payload to ip:port over TCP and reads as many bytes back.
-std::string tcpRoundTrip(const std::string& ip, std::uint16_t port, const std::string& payload) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    setTimeout(fd, 5s);
-    const sockaddr_in address = endpoint(ip, port);
-    std::string reply;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(fd, payload.data(), payload.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(payload.size())) {
-        char buffer[4096];
-        while (reply.size() < payload.size()) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            reply.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return reply;
-}
-
-// One datagram to ip:port and its echo; a few tries, as the first may race the relay's flow set-up.
-std::string udpRoundTrip(const std::string& ip, std::uint16_t port, const std::string& payload) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    setTimeout(fd, 1s);
-    const sockaddr_in address = endpoint(ip, port);
-    std::string reply;
-    for (int attempt = 0; attempt < 5 && reply.empty(); ++attempt) {
-        ::sendto(fd, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        char buffer[2048];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n > 0) reply.assign(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return reply;
 }
 
 // The phone at its mesh-VPN address.

@@ -63,10 +63,6 @@ private:
 // Polls the condition until it holds or the time runs out.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-// Connects to the address and port, sends the payload and reads as many bytes back; what
-// came back, empty when nothing did.
-std::string tcpRoundTrip(const std::string& address, std::uint16_t port, const std::string& payload);
-
 // Whether a local socket at the path accepts a connection.
 bool acceptsConnections(const std::filesystem::path& socketPath);
 
