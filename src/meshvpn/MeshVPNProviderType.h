@@ -20,7 +20,8 @@ struct MeshVPNProviderType {
     std::shared_ptr<MeshVPNProvider> (*factory)(std::optional<std::string> binaryPath) = nullptr;
 
     // Without a path the new instance looks for its tool in the type's default locations.
-    std::shared_ptr<MeshVPNProvider> create(std::optional<std::string> binaryPath = std::nullopt) const {
+    std::shared_ptr<MeshVPNProvider> create() const { return factory(std::nullopt); }
+    std::shared_ptr<MeshVPNProvider> create(std::optional<std::string> binaryPath) const {
         return factory(std::move(binaryPath));
     }
 
