@@ -3,6 +3,7 @@
 #include "netsupport/PrivateNetwork.h"
 #include "platform/IoThreads.h"
 #include "relay/RelayBindError.h"
+#include "relay/support/BusyPortCheck.h"
 
 #include <gtest/gtest.h>
 #include <asio/post.hpp>
@@ -285,33 +286,10 @@ TEST_F(TCPRelayNetTest, BusyPortFails) {
     // A port of its own: in a binary run whole, earlier connections to relayPort may still
     // be in TIME_WAIT, which a bind without address reuse does not pass.
     constexpr std::uint16_t busyPort = relayPort + 30;
-    relay = std::make_shared<TCPRelay>(loopback, busyPort, loopback, remotePort);
     const auto holder = listenOn(busyPort, false);
 
-    const auto before = std::chrono::steady_clock::now();
-    try {
-        relay->startBlocking(2.0);
-        FAIL() << "bound a busy port";
-    } catch (const std::system_error& error) {
-        EXPECT_STREQ(error.what(), "Address already in use");
-        EXPECT_EQ(error.code(), std::errc::address_in_use);
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
-    EXPECT_FALSE(relay->isListening());
-
-    // start() returns and reports the same failure on the relay's queue.
-    auto other = std::make_shared<TCPRelay>(loopback, busyPort, loopback, remotePort);
-    std::promise<std::pair<std::error_code, bool>> reported;
-    other->onError = [&, weak = std::weak_ptr<TCPRelay>(other)](const std::error_code& error) {
-        reported.set_value({error, weak.lock()->queue().isCurrent()});
-    };
-    EXPECT_NO_THROW(other->start());
-    auto outcome = reported.get_future();
-    ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
-    const auto [error, onQueue] = outcome.get();
-    EXPECT_EQ(error, std::errc::address_in_use);
-    EXPECT_TRUE(onQueue);
-    other->stop();
+    test::expectBusyPortFails<TCPRelay>(
+        [&] { return std::make_shared<TCPRelay>(loopback, busyPort, loopback, remotePort); });
 }
 
 TEST_F(TCPRelayNetTest, LocalAddressTextThatIsNoAddressThrows) {

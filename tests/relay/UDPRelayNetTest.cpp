@@ -1,6 +1,7 @@
 #include "relay/UDPRelay.h"
 
 #include "netsupport/PrivateNetwork.h"
+#include "relay/support/BusyPortCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -203,29 +204,8 @@ TEST_F(UDPRelayNetTest, CarriesMoreThanAMegabyteEachWayInOrder) {
 TEST_F(UDPRelayNetTest, BusyPortFails) {
     const Socket holder(relayPort);
 
-    const auto before = std::chrono::steady_clock::now();
-    try {
-        relay->startBlocking(2.0);
-        FAIL() << "bound a busy port";
-    } catch (const std::system_error& error) {
-        EXPECT_STREQ(error.what(), "Address already in use");
-        EXPECT_EQ(error.code(), std::errc::address_in_use);
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
-    EXPECT_FALSE(relay->isListening());
-
-    auto other = std::make_shared<UDPRelay>(loopback, relayPort, loopback, remotePort);
-    std::promise<std::pair<std::error_code, bool>> reported;
-    other->onError = [&, weak = std::weak_ptr<UDPRelay>(other)](const std::error_code& error) {
-        reported.set_value({error, weak.lock()->queue().isCurrent()});
-    };
-    EXPECT_NO_THROW(other->start());
-    auto outcome = reported.get_future();
-    ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
-    const auto [error, onQueue] = outcome.get();
-    EXPECT_EQ(error, std::errc::address_in_use);
-    EXPECT_TRUE(onQueue);
-    other->stop();
+    test::expectBusyPortFails<UDPRelay>(
+        [&] { return std::make_shared<UDPRelay>(loopback, relayPort, loopback, remotePort); });
 }
 
 // A refusal from the remote end ends the flow; the source's next datagram starts a new
