@@ -39,16 +39,6 @@ std::optional<Recorded> readRecord(const std::filesystem::path& path) {
     return Recorded{static_cast<pid_t>(std::stol(fields.front())), {fields.begin() + 1, fields.end()}};
 }
 
-// Polls with a generous deadline; tests run on a loaded machine.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 // Our own child, once reaped, no longer exists.
 bool processIsGone(pid_t pid) { return ::kill(pid, 0) == -1 && errno == ESRCH; }
 

@@ -4,6 +4,7 @@
 #include "platform/IoThreads.h"
 #include "relay/RelayBindError.h"
 #include "relay/support/BusyPortCheck.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <asio/post.hpp>
@@ -32,6 +33,7 @@ namespace orvanta {
 namespace {
 
 using namespace std::chrono_literals;
+using test::eventually;
 
 // Each test case runs in a network namespace of its own, so fixed ports below Linux's
 // ephemeral range are free and a refused port stays refused.
@@ -142,15 +144,6 @@ std::string pattern(std::size_t size, unsigned seed) {
         c = static_cast<char>(x >> 24);
     }
     return data;
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 class TCPRelayNetTest : public ::testing::Test {

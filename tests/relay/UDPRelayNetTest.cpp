@@ -2,6 +2,7 @@
 
 #include "netsupport/PrivateNetwork.h"
 #include "relay/support/BusyPortCheck.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ namespace orvanta {
 namespace {
 
 using namespace std::chrono_literals;
+using test::eventually;
 
 // Each test case runs in a network namespace of its own: fixed ports below Linux's
 // ephemeral range are free, and one that nothing is bound to answers with ICMP.
@@ -81,15 +83,6 @@ public:
 private:
     int fd_;
 };
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 class UDPRelayNetTest : public ::testing::Test {
 protected:

@@ -17,6 +17,10 @@ std::string toolPath(const std::string& name);
 std::filesystem::path fixturePath(const std::string& name);
 std::string readFile(const std::filesystem::path& path);
 
+// Polls the condition off any main queue until it holds; false once the time is up. The
+// deadline is generous: tests run on a loaded machine.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
 // A private temporary folder, removed with everything in it when the object goes.
 class TemporaryDirectory {
 public:

@@ -60,9 +60,6 @@ private:
     TemporaryDirectory root_;
 };
 
-// Polls the condition until it holds or the time runs out.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
-
 // Whether a local socket at the path accepts a connection.
 bool acceptsConnections(const std::filesystem::path& socketPath);
 
