@@ -16,6 +16,13 @@ void setTimeout(int fd, std::chrono::milliseconds timeout) {
 
 bool binds(int type, const std::string& ip, std::uint16_t port) {
     const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (type == SOCK_STREAM) {
+        // As the relays' own listeners do: a connection of a closed pair waiting out TIME_WAIT
+        // does not hold the port, a listener still does. (For UDP the option would let two
+        // sockets share the port, so it stays off.)
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     const sockaddr_in address = endpoint(ip, port);
     const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
                        (type != SOCK_STREAM || ::listen(fd, 1) == 0);

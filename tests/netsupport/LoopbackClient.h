@@ -12,7 +12,8 @@ namespace orvanta::test {
 
 sockaddr_in endpoint(const std::string& ip, std::uint16_t port);
 
-// Whether both a TCP and a UDP socket can bind ip:port now (nothing holds the port).
+// Whether a TCP listener and a UDP socket can bind ip:port now, as a relay would: nothing
+// listens there and no UDP socket holds it.
 bool canBind(const std::string& ip, std::uint16_t port);
 
 // Connects to ip:port over TCP, sends the payload and reads as many bytes back: what came
