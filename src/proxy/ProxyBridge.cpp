@@ -11,6 +11,7 @@
 #include "proxy/ProxyBridgeText.h"
 #include "relay/RelayBindError.h"
 #include "relay/TCPRelay.h"
+#include "relay/UDPFlowBudget.h"
 #include "relay/UDPRelay.h"
 
 #include <charconv>
@@ -225,7 +226,8 @@ ProxyBridge::PairingRelays ProxyBridge::bindPairingRelays(const std::string& loc
                                                           std::uint16_t remotePort, int maxAttempts,
                                                           const std::string& displayName,
                                                           const std::function<void(const std::string&)>& onLog,
-                                                          const PairingFailureHandler& onFailure) {
+                                                          const PairingFailureHandler& onFailure,
+                                                          const std::shared_ptr<UDPFlowBudget>& flowBudget) {
     auto log = [&](const std::string& line) {
         if (onLog) onLog(displayName + ": " + line);
     };
@@ -255,7 +257,8 @@ ProxyBridge::PairingRelays ProxyBridge::bindPairingRelays(const std::string& loc
             continue;
         }
 
-        auto udp = std::make_shared<UDPRelay>(localIP, localPort, remoteHost, remotePort);
+        auto udp =
+            std::make_shared<UDPRelay>(localIP, localPort, remoteHost, remotePort, UDPRelay::Limits{}, flowBudget);
         udp->onError = failureHandler("UDP");
         try {
             udp->startBlocking(listenerTimeout);
@@ -283,7 +286,10 @@ void ProxyBridge::performStart(const std::string& localIP, std::uint16_t deviceP
     const std::uint64_t generation = generations_->generation;
     const DeviceProfile& profile = profile_;
 
-    RelaySet relays(relayFailureHandler(generation));
+    // Every UDP flow holds a descriptor and any host on the network can start one: the
+    // bridge's relays share one cap on them.
+    const auto flowBudget = std::make_shared<UDPFlowBudget>();
+    RelaySet relays(relayFailureHandler(generation), flowBudget);
     PairingRelays pairing;
     try {
         const std::weak_ptr<ProxyBridge> weak = weak_from_this();
@@ -295,7 +301,8 @@ void ProxyBridge::performStart(const std::string& localIP, std::uint16_t deviceP
                         self->handleCriticalRelayFailure(port, transport, error, generation);
                     }
                 });
-            });
+            },
+            flowBudget);
         relays.addControlChannel(pairing.tcp, pairing.udp, devicePort);
 
         dnsProxy_->registerProxyRecord(profile.bonjourName, profile.serviceType, "local", pairing.localPort,

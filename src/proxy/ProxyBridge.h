@@ -26,6 +26,7 @@ class DNSServiceProxy;
 class DeviceCtlLister;
 class TCPRelay;
 class TunnelPortWatcher;
+class UDPFlowBudget;
 class UDPRelay;
 
 // Makes one stored phone, reachable at its mesh-VPN address, look local: checks that the
@@ -91,11 +92,12 @@ public:
     // Main queue; blocks up to 2 s per listener. Binds a TCP and a UDP relay on the same
     // local port, the remote port first, else the next ports above it (maxAttempts in all,
     // never past 65535). Throws the last listener error. onFailure, when set, is told the
-    // pair's later failures.
+    // pair's later failures; the UDP relay's flows count against flowBudget, when given.
     static PairingRelays bindPairingRelays(const std::string& localIP, const std::string& remoteHost,
                                            std::uint16_t remotePort, int maxAttempts, const std::string& displayName,
                                            const std::function<void(const std::string&)>& onLog,
-                                           const PairingFailureHandler& onFailure = {});
+                                           const PairingFailureHandler& onFailure = {},
+                                           const std::shared_ptr<UDPFlowBudget>& flowBudget = {});
 
     // The plain description of an error: a system_error's message without its context.
     static std::string plainDescription(const std::exception& error);

@@ -7,7 +7,8 @@
 
 namespace orvanta {
 
-RelaySet::RelaySet(FailureHandler onFailure) : onFailure_(std::move(onFailure)) {}
+RelaySet::RelaySet(FailureHandler onFailure, std::shared_ptr<UDPFlowBudget> flowBudget)
+    : onFailure_(std::move(onFailure)), flowBudget_(std::move(flowBudget)) {}
 
 void RelaySet::addControlChannel(std::shared_ptr<TCPRelay> tcp, std::shared_ptr<UDPRelay> udp,
                                  std::uint16_t devicePort) {
@@ -30,7 +31,7 @@ RelaySet::Pair RelaySet::open(Role role, const std::string& localIP, std::uint16
     pair.tcp->onError = handler("TCP");
     pair.tcp->start();
     try {
-        pair.udp = std::make_shared<UDPRelay>(localIP, port, remoteHost, port);
+        pair.udp = std::make_shared<UDPRelay>(localIP, port, remoteHost, port, UDPRelay::Limits{}, flowBudget_);
         pair.udp->onError = handler("UDP");
         pair.udp->start();
     } catch (...) {
