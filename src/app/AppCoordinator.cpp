@@ -37,9 +37,7 @@ std::shared_ptr<AppCoordinator> AppCoordinator::make(Dependencies dependencies) 
 AppCoordinator::AppCoordinator(Token, Dependencies dependencies) : dependencies_(std::move(dependencies)) {
     if (dependencies_.applicationFolder.empty()) dependencies_.applicationFolder = AppPaths::applicationDirectory();
     if (!dependencies_.clock) dependencies_.clock = [] { return std::chrono::system_clock::now(); };
-    if (!dependencies_.en0Address) {
-        dependencies_.en0Address = [] { return InterfaceMonitor::currentIPv4Address("en0"); };
-    }
+    if (!dependencies_.wifiAddress) dependencies_.wifiAddress = &InterfaceMonitor::currentWiFiAddress;
 }
 
 AppCoordinator::~AppCoordinator() {
@@ -106,9 +104,9 @@ void AppCoordinator::init() {
     // Waits for ps; the line it reports is posted, so it is written after construction.
     DNSServiceProxy::killAllOrphanedProxyProcesses(logHandler, dependencies_.tools, dependencies_.sendTerminate);
 
-    interfaceMonitor_->onChange = [weak](const std::optional<std::string>& address) {
-        MainQueue::post([weak, address] {
-            if (const auto self = weak.lock()) self->handleAddressChange(address);
+    interfaceMonitor_->onChange = [weak](const WiFiAddress& change) {
+        MainQueue::post([weak, change] {
+            if (const auto self = weak.lock()) self->handleAddressChange(change);
         });
     };
     try {
@@ -161,7 +159,8 @@ std::optional<DeviceProfile> AppCoordinator::storedProfile(const std::string& id
 
 void AppCoordinator::saveProfile(const DeviceProfile& profile, bool announce) {
     const bool existed = storedProfile(profile.id()).has_value();
-    profileStore_->upsert(profile);
+    const std::optional<std::string> failure = profileStore_->upsert(profile);
+    // Also after a failed write: the views then show what is stored, not what was asked.
     reloadProfiles();
 
     const char* verb = !announce ? "persisted" : existed ? "updated" : "added";
@@ -170,7 +169,12 @@ void AppCoordinator::saveProfile(const DeviceProfile& profile, bool announce) {
                " ip=" + profile.providerIP + " port=" + std::to_string(profile.remotePairingPort) + " range=" +
                std::to_string(profile.tunnelPortRangeStart) + "-" + std::to_string(profile.tunnelPortRangeEnd) +
                " bridgeEnabled=" + (profile.bridgeEnabled.value_or(false) ? "true" : "false"));
-    if (announce) user("Device \"" + profile.displayName + "\" " + (existed ? "updated." : "added."));
+    if (!announce) return;
+    if (failure) {
+        user("Device \"" + profile.displayName + "\" could not be saved: " + *failure + ".");
+    } else {
+        user("Device \"" + profile.displayName + "\" " + (existed ? "updated." : "added."));
+    }
 }
 
 void AppCoordinator::deleteProfile(const DeviceProfile& profile) {
