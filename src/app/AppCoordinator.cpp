@@ -90,10 +90,8 @@ void AppCoordinator::init() {
             if (const auto self = weak.lock()) self->diagnostic(line);
         });
     };
-    bonjourCapture_->onServiceUpdated = [weak](const CapturedBonjourService& service) {
-        MainQueue::post([weak, service] {
-            if (const auto self = weak.lock()) self->upsertCapturedService(service);
-        });
+    bonjourCapture_->onServiceUpdated = [weak, pending = pendingSightings_](const CapturedBonjourService& service) {
+        queueSighting(weak, *pending, service);
     };
     bonjourCapture_->onLog = logHandler;
     bonjourCapture_->activeProxyHosts = [hosts = activeProxyHosts_] {
