@@ -3,6 +3,9 @@
 # Warnings for our own code only.
 function(orvanta_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(ORVANTA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # orvanta_core_library(NAME DEPS a b ...): a static library of every .cpp below the
