@@ -37,9 +37,7 @@ std::shared_ptr<AppCoordinator> AppCoordinator::make(Dependencies dependencies) 
 AppCoordinator::AppCoordinator(Token, Dependencies dependencies) : dependencies_(std::move(dependencies)) {
     if (dependencies_.applicationFolder.empty()) dependencies_.applicationFolder = AppPaths::applicationDirectory();
     if (!dependencies_.clock) dependencies_.clock = [] { return std::chrono::system_clock::now(); };
-    if (!dependencies_.en0Address) {
-        dependencies_.en0Address = [] { return InterfaceMonitor::currentIPv4Address("en0"); };
-    }
+    if (!dependencies_.wifiAddress) dependencies_.wifiAddress = &InterfaceMonitor::currentWiFiAddress;
 }
 
 AppCoordinator::~AppCoordinator() {
@@ -106,9 +104,9 @@ void AppCoordinator::init() {
     // Waits for ps; the line it reports is posted, so it is written after construction.
     DNSServiceProxy::killAllOrphanedProxyProcesses(logHandler, dependencies_.tools, dependencies_.sendTerminate);
 
-    interfaceMonitor_->onChange = [weak](const std::optional<std::string>& address) {
-        MainQueue::post([weak, address] {
-            if (const auto self = weak.lock()) self->handleAddressChange(address);
+    interfaceMonitor_->onChange = [weak](const WiFiAddress& change) {
+        MainQueue::post([weak, change] {
+            if (const auto self = weak.lock()) self->handleAddressChange(change);
         });
     };
     try {

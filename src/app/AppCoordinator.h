@@ -2,6 +2,7 @@
 
 #include "app/AppCoordinatorInterface.h"
 #include "bonjour/DNSServiceProxy.h"
+#include "network/WiFiAddress.h"
 #include "platform/ChangePublisher.h"
 #include "platform/DesktopServices.h"
 #include "platform/ToolPaths.h"
@@ -43,8 +44,8 @@ class AppCoordinator final : public AppCoordinatorInterface, public std::enable_
 
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
-    // This machine's current en0 IPv4 address, or none.
-    using AddressLookup = std::function<std::optional<std::string>()>;
+    // This machine's Wi-Fi interface and its IPv4 address now.
+    using AddressLookup = std::function<WiFiAddress()>;
 
     // Everything a test must control. Empty members take the real thing.
     struct Dependencies {
@@ -55,8 +56,8 @@ public:
         std::shared_ptr<DesktopServices> desktop;
         // Signals the leftover proxy registrations found at construction; SIGTERM when empty.
         DNSServiceProxy::SignalSender sendTerminate;
-        // InterfaceMonitor::currentIPv4Address("en0") when empty.
-        AddressLookup en0Address;
+        // InterfaceMonitor::currentWiFiAddress() when empty.
+        AddressLookup wifiAddress;
         // Handed to every bridge.
         ProxyBridgeProbes probes;
         // One instance per provider id; only these exist (the production form makes one of
@@ -127,10 +128,11 @@ private:
     // The bridge held for one profile id, with what its last start was given.
     struct HeldBridge {
         std::shared_ptr<ProxyBridge> bridge;
-        // en0's address when it was last started; none for a bridge never started.
-        std::optional<std::string> startedAddress;
+        // The Wi-Fi interface and address when it was last started; no address for a
+        // bridge never started.
+        WiFiAddress startedAt;
         bool scanIfPortStale = false;
-        // Its start failed only for want of an en0 address, and a scan has since replaced
+        // Its start failed only for want of a Wi-Fi address, and a scan has since replaced
         // it with an unstarted bridge: it still starts when an address arrives.
         bool failedForWantOfAddress = false;
     };
@@ -158,7 +160,7 @@ private:
                         const std::optional<std::string>& displayName);
     void handleBridgeState(const ProxyBridgeState& state, const DeviceProfile& profile,
                            const std::weak_ptr<ProxyBridge>& reporter);
-    void handleAddressChange(const std::optional<std::string>& address);
+    void handleAddressChange(const WiFiAddress& change);
     void restartBridge(const std::string& profileID, bool scanIfPortStale);
     void reportScan(const RemotePairingScanReport& report, const DeviceProfile& profile);
     void refreshActiveProxyHosts();
@@ -196,7 +198,7 @@ private:
     std::shared_ptr<InterfaceMonitor> interfaceMonitor_;
     std::shared_ptr<DeviceCtlLister> deviceCtlLister_;
     std::map<std::string, HeldBridge> bridgesByProfileID_;
-    // Bridges that were pairing or active when en0 lost its address: restarted when one returns.
+    // Bridges that were pairing or active when the Wi-Fi lost its address: restarted when one returns.
     std::set<std::string> awaitingAddress_;
     std::map<std::string, std::string> resolvedNamesByUDID_;
     // Counts startDiscovery(): a tick of an earlier timer finds a newer number and ends.

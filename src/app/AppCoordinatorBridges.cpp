@@ -31,7 +31,7 @@ constexpr std::size_t maxListedOpenPorts = 6;
 // queue, so reports reach the coordinator after the operation that caused them returned.
 std::shared_ptr<ProxyBridge> AppCoordinator::makeBridge(const DeviceProfile& profile, bool reportsState) {
     auto bridge =
-        std::make_shared<ProxyBridge>(profile, dependencies_.en0Address, dependencies_.tools, dependencies_.probes);
+        std::make_shared<ProxyBridge>(profile, dependencies_.wifiAddress, dependencies_.tools, dependencies_.probes);
     const std::weak_ptr<AppCoordinator> weak = weak_from_this();
     if (reportsState) {
         bridge->onStateChanged = [weak, reporter = std::weak_ptr<ProxyBridge>(bridge),
@@ -60,13 +60,13 @@ void AppCoordinator::startBridge(const DeviceProfile& profile, bool scanIfPortSt
     teardownBridge(profile.id(), false, std::nullopt);
     setBridgeEnabled(true, profile);
     user("Bridging to \"" + profile.displayName + "\"");
-    const std::optional<std::string> address = dependencies_.en0Address();
+    const WiFiAddress local = dependencies_.wifiAddress();
     diagnostic("Starting bridge for \"" + profile.displayName + "\": provider=" + profile.providerDisplayName() +
                " ip=" + profile.providerIP + " port=" + std::to_string(profile.remotePairingPort) +
-               " scanIfPortStale=" + flag(scanIfPortStale) + " localIP=" + address.value_or("none"));
+               " scanIfPortStale=" + flag(scanIfPortStale) + " localIP=" + local.address.value_or("none"));
 
     auto bridge = makeBridge(profile, true);
-    bridgesByProfileID_[profile.id()] = HeldBridge{bridge, address, scanIfPortStale};
+    bridgesByProfileID_[profile.id()] = HeldBridge{bridge, local, scanIfPortStale};
     bridge->start(scanIfPortStale);  // its pairing report is posted, handled after this returns
     refreshActiveProxyHosts();
 }
@@ -151,13 +151,15 @@ void AppCoordinator::setStatus(const std::string& profileID, BridgeStatus status
 
 // MARK: - Wi-Fi address changes
 
-// A bridge is restarted when the address it was started with is gone for good, and only
-// then: while en0 has no address a restart could only fail, and it must not end bridges
-// that an address coming back would have carried on.
-void AppCoordinator::handleAddressChange(const std::optional<std::string>& address) {
-    diagnostic("en0 IP changed: " + address.value_or("none") + " \u2014 restarting bridges");
+// A bridge is restarted when the address it was started with is gone for good (or now
+// belongs to another interface, where its registration must move), and only then: while
+// the Wi-Fi has no address a restart could only fail, and it must not end bridges that an
+// address coming back would have carried on.
+void AppCoordinator::handleAddressChange(const WiFiAddress& change) {
+    diagnostic(change.interfaceLabel() + " IP changed: " + change.address.value_or("none") +
+               " \u2014 restarting bridges");
 
-    if (!address) {
+    if (!change.address) {
         for (const auto& [id, held] : bridgesByProfileID_) {
             if (isRunning(held.bridge->state())) awaitingAddress_.insert(id);
         }
@@ -171,7 +173,7 @@ void AppCoordinator::handleAddressChange(const std::optional<std::string>& addre
         if (awaitingAddress_.contains(id)) {
             restarts.emplace_back(id, false);
         } else if (isRunning(state)) {
-            if (held.startedAddress != address) restarts.emplace_back(id, false);
+            if (held.startedAt != change) restarts.emplace_back(id, false);
         } else if (held.failedForWantOfAddress || state == ProxyBridgeState::error(ProxyBridgeText::noLocalAddress())) {
             // Failed only for want of an address: try again with what the start asked for.
             const auto stored = storedProfile(id);
@@ -192,7 +194,7 @@ void AppCoordinator::restartBridge(const std::string& profileID, bool scanIfPort
 
     const std::shared_ptr<ProxyBridge> old = std::move(held->second.bridge);
     auto bridge = makeBridge(profile, true);
-    held->second = HeldBridge{bridge, dependencies_.en0Address(), scanIfPortStale};
+    held->second = HeldBridge{bridge, dependencies_.wifiAddress(), scanIfPortStale};
     old->stop();  // frees its ports; its idle report is dropped, it is no longer held
     bridge->start(scanIfPortStale);
 }
@@ -218,8 +220,7 @@ void AppCoordinator::diagnose(const DeviceProfile& profile) {
     }
     if (held == bridgesByProfileID_.end()) {
         // Kept, unstarted: a second scan of the profile runs on it and ends this one early.
-        held = bridgesByProfileID_.emplace(profile.id(), HeldBridge{makeBridge(profile, false), std::nullopt, false})
-                   .first;
+        held = bridgesByProfileID_.emplace(profile.id(), HeldBridge{makeBridge(profile, false), {}, false}).first;
     }
 
     held->second.bridge->discoverDevicePort([weak = weak_from_this(), profile](const RemotePairingScanReport& report) {

@@ -24,7 +24,7 @@ DiagnosticsTexts gatherFacts(const AppCoordinator::Dependencies& dependencies,
     const std::optional<std::string> computer =
         dependencies.computerName ? dependencies.computerName() : SystemInfo::computerName();
     texts.computerName = computer.value_or(SystemInfo::fallbackComputerName());
-    texts.address = dependencies.en0Address();
+    texts.address = dependencies.wifiAddress().address;
     for (const MeshVPNProviderType& type : installedProviders)
         texts.installedProviderNames.emplace_back(type.displayName);
     for (const DeviceProfile& profile : profiles) {

@@ -9,10 +9,6 @@
 
 namespace orvanta {
 
-namespace {
-constexpr const char* watchedInterface = "en0";
-}
-
 InterfaceMonitor::InterfaceMonitor(InterfaceType interfaceType) : interfaceType_(interfaceType) {}
 
 InterfaceMonitor::~InterfaceMonitor() = default;
@@ -43,14 +39,21 @@ void InterfaceMonitor::waitForRouteMessages() {
                              });
 }
 
-// What the messages say does not matter: any link or address change triggers a fresh look.
+// What the messages say does not matter: any link, address or route change triggers a fresh look.
 void InterfaceMonitor::drainRouteMessages() { AddressChangeSocket::drain(routeSocket_->native_handle()); }
 
 void InterfaceMonitor::evaluate() {
-    auto address = currentIPv4Address(watchedInterface);
-    if (address == lastKnownIP_) return;
-    lastKnownIP_ = address;
-    if (onChange) onChange(address);
+    WiFiAddress now = currentWiFiAddress();
+    const bool changed =
+        now.address != lastKnown_.address || (now.address && now.interfaceName != lastKnown_.interfaceName);
+    lastKnown_ = now;
+    if (changed && onChange) onChange(now);
+}
+
+WiFiAddress InterfaceMonitor::currentWiFiAddress() {
+    WiFiAddress current{WiFiInterface::current(), std::nullopt};
+    if (current.interfaceName) current.address = currentIPv4Address(*current.interfaceName);
+    return current;
 }
 
 std::optional<std::string> InterfaceMonitor::currentIPv4Address(const std::string& interfaceName) {

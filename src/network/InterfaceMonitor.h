@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/WiFiAddress.h"
 #include "platform/SerialQueue.h"
 
 #include <asio/posix/stream_descriptor.hpp>
@@ -11,14 +12,15 @@
 
 namespace orvanta {
 
-// Watches the Wi-Fi interface's IPv4 address (always `en0`) and reports each change once:
-// link and IPv4 address changes arrive on the platform's address-change socket, read on
-// the monitor's queue, and each batch of them, like the first look right after start(), re-reads the
-// address. Make it with std::make_shared; there is no stop.
+// Watches the Wi-Fi interface's IPv4 address and reports each change once: link, IPv4
+// address and route changes arrive on the platform's address-change socket, read on the
+// monitor's queue, and each batch of them, like the first look right after start(), chooses
+// the interface again (WiFiInterface) and re-reads its address, so a move from Wi-Fi to a
+// cable is followed. Make it with std::make_shared; there is no stop.
 class InterfaceMonitor : public std::enable_shared_from_this<InterfaceMonitor> {
 public:
     // Kept for the designed platform, whose path monitor is restricted to one interface
-    // type; the address watched is en0's whatever the type.
+    // type; the interface watched is the one WiFiInterface chooses whatever the type.
     enum class InterfaceType { wifi, wiredEthernet, cellular, loopback, other };
 
     explicit InterfaceMonitor(InterfaceType interfaceType = InterfaceType::wifi);
@@ -26,9 +28,12 @@ public:
     InterfaceMonitor(const InterfaceMonitor&) = delete;
     InterfaceMonitor& operator=(const InterfaceMonitor&) = delete;
 
-    // Called on the monitor's queue with en0's new address, none when it has lost it.
-    // Set before start(). The first address found after start() counts as a change.
-    std::function<void(const std::optional<std::string>& address)> onChange;
+    // Called on the monitor's queue with the new address (none when the interface has lost
+    // it or none qualifies) and the interface it was read from. A change is a new address,
+    // or the same address on another interface; with no address either way, a change of
+    // interface alone is none. Set before start(). The first address found after start()
+    // counts as a change.
+    std::function<void(const WiFiAddress& change)> onChange;
 
     // Starts watching; a second call does nothing. Throws std::system_error when the
     // route socket cannot be opened.
@@ -37,6 +42,8 @@ public:
     // The first IPv4 address of the named interface as numeric text, or none. Stateless,
     // any thread.
     static std::optional<std::string> currentIPv4Address(const std::string& interfaceName);
+    // The interface WiFiInterface chooses now and its first IPv4 address. Any thread.
+    static WiFiAddress currentWiFiAddress();
 
 private:
     void waitForRouteMessages();
@@ -46,7 +53,7 @@ private:
     InterfaceType interfaceType_;
     SerialQueue queue_{"com.local.rilo.Orvanta.interface-monitor"};
     std::optional<asio::posix::stream_descriptor> routeSocket_;  // on queue_ once started
-    std::optional<std::string> lastKnownIP_;                     // queue_ only
+    WiFiAddress lastKnown_;                                      // queue_ only
 };
 
 }  // namespace orvanta

@@ -2,9 +2,10 @@
 
 namespace orvanta {
 
-// A socket that becomes readable when a network link or an IPv4 address of this machine
-// changes: on Linux, a netlink route socket of the link and IPv4 address groups. What it
-// says is not read, only that something changed.
+// A socket that becomes readable when a network link, an IPv4 address or an IPv4 route of
+// this machine changes (a default route moving to another link changes which interface
+// serves the local network): on Linux, a netlink route socket of the link, IPv4 address
+// and IPv4 route groups. What it says is not read, only that something changed.
 class AddressChangeSocket {
 public:
     AddressChangeSocket() = delete;

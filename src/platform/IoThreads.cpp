@@ -1,6 +1,7 @@
 #include "platform/IoThreads.h"
 
 #include <asio/executor_work_guard.hpp>
+#include <asio/steady_timer.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -19,12 +20,18 @@ struct Shared {
     struct Lane {
         asio::io_context context{1};  // one thread: asio can drop its internal locking hints
         asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
+
+        // asio builds a context's reactor (an epoll, an eventfd and a timerfd) for its first
+        // I/O object. Built here, while descriptors are plenty, so that no later first use
+        // (an accept or a timer inside some handler) meets descriptor exhaustion and throws.
+        Lane() { asio::steady_timer buildsTheReactor(context); }
     };
     std::vector<std::unique_ptr<Lane>> lanes;
     std::atomic<unsigned> next{0};
 
     Shared() {
         const unsigned count = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 8u);
+        // Every lane is built before any thread starts: should one fail, none runs.
         for (unsigned i = 0; i < count; ++i) lanes.push_back(std::make_unique<Lane>());
         for (auto& lane : lanes) {
             std::thread([context = &lane->context] {

@@ -5,9 +5,10 @@
 namespace orvanta {
 
 // The I/O threads that every SerialQueue and every relay socket runs on: a few threads,
-// each serving an io_context of its own, started on first use and living for the whole
-// process. A serial queue is pinned to one of them, so a relay's socket completions run on
-// the thread that waits for them, with no hand-over between threads.
+// each serving an io_context of its own, started on first use (every context's reactor
+// built then, not on its first socket) and living for the whole process. A serial queue
+// is pinned to one of them, so a relay's socket completions run on the thread that waits
+// for them, with no hand-over between threads.
 class IoThreads {
 public:
     static unsigned threadCount();

@@ -78,11 +78,12 @@ void ProxyBridge::start(bool scanIfPortStale) {
     setState(ProxyBridgeState::pairing());
     const std::uint64_t generation = generations_->generation;
 
-    const std::optional<std::string> address = localIP_ ? localIP_() : std::nullopt;
-    if (!address) {
+    const WiFiAddress local = localIP_ ? localIP_() : WiFiAddress{};
+    if (!local.address || !local.interfaceName) {
         setState(ProxyBridgeState::error(ProxyBridgeText::noLocalAddress()));
         return;
     }
+    registrationInterface_ = *local.interfaceName;
 
     StartContext context;
     context.bridge = weak_from_this();
@@ -92,7 +93,7 @@ void ProxyBridge::start(bool scanIfPortStale) {
     context.providerDisplayName = profile_.providerDisplayName();
     context.onLog = onLog;
     context.generation = generation;
-    context.localIP = *address;
+    context.localIP = *local.address;
     context.scanIfPortStale = scanIfPortStale;
     GlobalQueue::userInitiated().async([context = std::move(context)] { runStartStage(context); });
 }
@@ -298,7 +299,7 @@ void ProxyBridge::performStart(const std::string& localIP, std::uint16_t deviceP
         relays.addControlChannel(pairing.tcp, pairing.udp, devicePort);
 
         dnsProxy_->registerProxyRecord(profile.bonjourName, profile.serviceType, "local", pairing.localPort,
-                                       profile.bonjourHost, localIP, "en0", profile.txtRecord);
+                                       profile.bonjourHost, localIP, registrationInterface_, profile.txtRecord);
 
         relays.openRange(localIP, profile.providerIP, profile.tunnelPortRangeStart, profile.tunnelPortRangeEnd,
                          devicePort);

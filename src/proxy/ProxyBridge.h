@@ -2,6 +2,7 @@
 
 #include "network/RemotePairingProbeResult.h"
 #include "network/RemotePairingScanReport.h"
+#include "network/WiFiAddress.h"
 #include "persistence/DeviceProfile.h"
 #include "platform/ToolPaths.h"
 #include "proxy/ProxyBridgeProbes.h"
@@ -29,7 +30,7 @@ class UDPRelay;
 
 // Makes one stored phone, reachable at its mesh-VPN address, look local: checks that the
 // phone has left the local network, finds its RemotePairing port, relays TCP and UDP from
-// this machine's en0 address to it, re-advertises its service there and follows the tunnel
+// this machine's Wi-Fi address to it, re-advertises its service there and follows the tunnel
 // ports the RemotePairing daemon reports.
 //
 // Owned through std::shared_ptr (std::make_shared); lives on the main queue. Every callback
@@ -37,7 +38,9 @@ class UDPRelay;
 // it strongly, so its last release (which ends processes) runs on the main queue.
 class ProxyBridge : public std::enable_shared_from_this<ProxyBridge> {
 public:
-    using LocalIPFunction = std::function<std::optional<std::string>()>;
+    // The Wi-Fi interface and its address: relays listen on the address, the registration
+    // is made on the interface.
+    using LocalIPFunction = std::function<WiFiAddress()>;
 
     // The bound control-channel pair.
     struct PairingRelays {
@@ -49,7 +52,7 @@ public:
     using PairingFailureHandler =
         std::function<void(std::uint16_t localPort, const std::string& transport, const std::error_code& error)>;
 
-    // Nothing starts. localIP gives this machine's current en0 IPv4 address.
+    // Nothing starts. localIP gives this machine's current Wi-Fi interface and IPv4 address.
     ProxyBridge(DeviceProfile profile, LocalIPFunction localIP, ToolPaths tools = {}, ProxyBridgeProbes probes = {});
     // Stops the relays quietly; the registration and the watcher end their processes as
     // they go. The owner calls stop() first.
@@ -154,6 +157,7 @@ private:
     ProxyBridgeState state_ = ProxyBridgeState::idle();
     const DeviceProfile profile_;
     const LocalIPFunction localIP_;
+    std::string registrationInterface_;  // the interface of the running start's address
     const std::shared_ptr<Generations> generations_ = std::make_shared<Generations>();
     ProxyBridgeProbes probes_;
 };

@@ -118,6 +118,11 @@ void RelayListener::reportFailure(std::unique_lock<std::mutex>& guard, const std
     if (onError) onError(platformError(error));
 }
 
+std::error_code RelayListener::errorOf(const std::exception& thrown) {
+    if (const auto* system = dynamic_cast<const std::system_error*>(&thrown)) return platformError(system->code());
+    return std::make_error_code(std::errc::not_enough_memory);
+}
+
 std::error_code RelayListener::platformError(const std::error_code& error) {
     if (error.category() == asio::system_category()) return {error.value(), std::system_category()};
     return error;

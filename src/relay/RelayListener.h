@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,7 +56,7 @@ protected:
                   const std::string& queueLabelPrefix);
 
     // With mutex_ held: opens, binds and arms the listener; no error when it is up (or
-    // already was).
+    // already was). Never throws, and on an error holds nothing: the port is free.
     virtual std::error_code openListener(const asio::ip::address& address) = 0;
     // With mutex_ held, from stop(): closes the listener and every connection.
     virtual void closeAll() = 0;
@@ -69,6 +70,8 @@ protected:
     // asio reports POSIX failures in a category of its own, which compares equal to no
     // std::errc; owners see them in std::system_category, with the same value and text.
     static std::error_code platformError(const std::error_code& error);
+    // The error a caught exception stands for: a system_error's own, else out of memory.
+    static std::error_code errorOf(const std::exception& thrown);
 
     // Guards generation_ and the relay's listener, connections and sockets: the queue
     // works on them while the owner's thread may be stopping the relay.

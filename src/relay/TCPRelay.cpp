@@ -66,31 +66,50 @@ TCPRelay::~TCPRelay() {
 std::error_code TCPRelay::openListener(const asio::ip::address& address) {
     if (listener_ && listener_->is_open()) return {};
     const tcp::endpoint endpoint(address, localPort());
-    auto listener = std::make_shared<tcp::acceptor>(queue().executor());
     std::error_code error;
-    listener->open(endpoint.protocol(), error);
-    if (!error) listener->set_option(tcp::acceptor::reuse_address(true), error);
-    if (!error) listener->bind(endpoint, error);
-    if (!error) listener->listen(asio::socket_base::max_listen_connections, error);
-    if (error) {
+    try {
+        auto listener = std::make_shared<tcp::acceptor>(queue().executor());
+        // Made with the listener, so that a pause never has to make anything.
+        if (!acceptPause_) acceptPause_ = std::make_shared<asio::steady_timer>(queue().executor());
+        listener->open(endpoint.protocol(), error);
+        if (!error) listener->set_option(tcp::acceptor::reuse_address(true), error);
+        if (!error) listener->bind(endpoint, error);
+        if (!error) listener->listen(asio::socket_base::max_listen_connections, error);
+        if (!error) {
+            listener_ = listener;
+            error = accept(listener_, generation_);
+        }
+        if (!error) return {};
         std::error_code ignored;
         listener->close(ignored);
-        return error;
+    } catch (const std::exception& thrown) {
+        error = errorOf(thrown);
     }
-    listener_ = listener;
-    accept(listener_, generation_);
-    return {};
+    // Nothing half-made stays: the port is free again.
+    if (listener_) {
+        std::error_code ignored;
+        listener_->close(ignored);
+        listener_.reset();
+    }
+    return error;
 }
 
-void TCPRelay::accept(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation) {
-    // Each connection's sockets go to the next I/O thread, so that several connections of
-    // one relay move their bytes at once.
-    acceptor->async_accept(IoThreads::nextContext(),
-                           [weak = weak_from_this(), acceptor, generation](std::error_code error, tcp::socket socket) {
-                               if (auto self = std::static_pointer_cast<TCPRelay>(weak.lock())) {
-                                   self->accepted(acceptor, generation, error, std::move(socket));
-                               }
-                           });
+std::error_code TCPRelay::accept(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation) {
+    try {
+        // Each connection's sockets go to the next I/O thread, so that several connections of
+        // one relay move their bytes at once.
+        acceptor->async_accept(IoThreads::nextContext(), [weak = weak_from_this(), acceptor, generation](
+                                                             std::error_code error, tcp::socket socket) {
+            if (auto self = std::static_pointer_cast<TCPRelay>(weak.lock())) {
+                self->accepted(acceptor, generation, error, std::move(socket));
+            }
+        });
+        return {};
+    } catch (const std::exception&) {
+        // The next connection's socket could not be made (out of memory, say): like a
+        // failed accept, a passing state.
+    }
+    return pauseAccepting(acceptor, generation);
 }
 
 void TCPRelay::accepted(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation, std::error_code error,
@@ -101,36 +120,46 @@ void TCPRelay::accepted(const std::shared_ptr<tcp::acceptor>& acceptor, std::uin
     if (error) {
         if (isNetworkAcceptError(error)) {
             // The connection that was to be accepted failed on its way in; the next may not.
-            accept(acceptor, generation);
-            return;
-        }
-        if (isResourceAcceptError(error)) {
+            error = accept(acceptor, generation);
+        } else if (isResourceAcceptError(error)) {
             // Out of descriptors or memory for now: the connection waits in the backlog while
             // we pause (a level-triggered wake-up would spin) and then try again.
-            pauseAccepting(acceptor, generation);
-            return;
+            error = pauseAccepting(acceptor, generation);
         }
-        // The listener itself has failed; it stays, closed, until stop().
-        std::error_code ignored;
-        listener_->close(ignored);
-        reportFailure(guard, error);
-        return;
+    } else {
+        try {
+            bridge(std::move(socket));
+        } catch (const std::exception&) {
+            // This connection could not be bridged and is closed; the next one may be.
+        }
+        error = accept(acceptor, generation);
     }
-    bridge(std::move(socket));
-    accept(acceptor, generation);
+    if (error) failListener(guard, error);
 }
 
-void TCPRelay::pauseAccepting(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation) {
-    if (!acceptPause_) acceptPause_ = std::make_shared<asio::steady_timer>(queue().executor());
-    acceptPause_->expires_after(acceptPause);
-    acceptPause_->async_wait([weak = weak_from_this(), acceptor, generation](std::error_code error) {
-        if (error) return;  // cancelled by stop()
-        auto self = std::static_pointer_cast<TCPRelay>(weak.lock());
-        if (!self) return;
-        std::lock_guard guard(self->mutex_);
-        if (generation != self->generation_ || acceptor != self->listener_ || !acceptor->is_open()) return;
-        self->accept(acceptor, generation);
-    });
+std::error_code TCPRelay::pauseAccepting(const std::shared_ptr<tcp::acceptor>& acceptor, std::uint64_t generation) {
+    try {
+        acceptPause_->expires_after(acceptPause);
+        acceptPause_->async_wait([weak = weak_from_this(), acceptor, generation](std::error_code error) {
+            if (error) return;  // cancelled by stop()
+            auto self = std::static_pointer_cast<TCPRelay>(weak.lock());
+            if (!self) return;
+            std::unique_lock guard(self->mutex_);
+            if (generation != self->generation_ || acceptor != self->listener_ || !acceptor->is_open()) return;
+            if (const auto failed = self->accept(acceptor, generation)) self->failListener(guard, failed);
+        });
+        return {};
+    } catch (const std::exception& thrown) {
+        return errorOf(thrown);
+    }
+}
+
+void TCPRelay::failListener(std::unique_lock<std::mutex>& guard, const std::error_code& error) {
+    // The listener itself has failed, or can neither accept nor wait to: it stays, closed,
+    // until stop(), and the owner is told.
+    std::error_code ignored;
+    listener_->close(ignored);
+    reportFailure(guard, error);
 }
 
 void TCPRelay::bridge(tcp::socket inbound) {
@@ -155,7 +184,13 @@ void TCPRelay::bridge(tcp::socket inbound) {
     };
     auto pair = std::make_shared<TCPRelayPair>(std::move(inbound), weak_from_this(), std::move(onClosed));
     connections_.push_back(pair);
-    pair->begin(remoteHost(), remotePort());
+    try {
+        pair->begin(remoteHost(), remotePort());
+    } catch (...) {
+        connections_.pop_back();
+        pair->close();
+        throw;
+    }
 }
 
 void TCPRelay::closeAll() {

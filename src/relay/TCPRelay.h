@@ -35,15 +35,18 @@ private:
     void closeAll() override;
     bool listenerOpen() const override;
 
-    // All of these run with mutex_ held.
-    void accept(const std::shared_ptr<asio::ip::tcp::acceptor>& acceptor, std::uint64_t generation);
+    // All of these run with mutex_ held. The listener always has an accept or a pause
+    // pending: accept() pauses when it cannot arm an accept, and an error from either means
+    // that it could arm neither.
+    std::error_code accept(const std::shared_ptr<asio::ip::tcp::acceptor>& acceptor, std::uint64_t generation);
     void accepted(const std::shared_ptr<asio::ip::tcp::acceptor>& acceptor, std::uint64_t generation,
                   std::error_code error, asio::ip::tcp::socket socket);
-    void pauseAccepting(const std::shared_ptr<asio::ip::tcp::acceptor>& acceptor, std::uint64_t generation);
+    std::error_code pauseAccepting(const std::shared_ptr<asio::ip::tcp::acceptor>& acceptor, std::uint64_t generation);
+    void failListener(std::unique_lock<std::mutex>& guard, const std::error_code& error);
     void bridge(asio::ip::tcp::socket inbound);
 
     std::shared_ptr<asio::ip::tcp::acceptor> listener_;
-    std::shared_ptr<asio::steady_timer> acceptPause_;  // made on the first pause
+    std::shared_ptr<asio::steady_timer> acceptPause_;  // made with the listener
     std::vector<std::shared_ptr<TCPRelayPair>> connections_;
     std::vector<std::weak_ptr<TCPRelayPair>> ended_;  // no longer relaying, maybe still lingering
 };

@@ -236,25 +236,36 @@ UDPRelay::~UDPRelay() {
 std::error_code UDPRelay::openListener(const asio::ip::address& address) {
     if (listener_ && listener_->is_open()) return {};
     const udp::endpoint endpoint(address, localPort());
-    auto listener = std::make_shared<udp::socket>(queue().executor());
     std::error_code error;
-    listener->open(endpoint.protocol(), error);
+    try {
+        auto listener = std::make_shared<udp::socket>(queue().executor());
+        listener->open(endpoint.protocol(), error);
 #if !defined(__linux__)
-    // Where address reuse keeps a second UDP bind of a busy port failing, allow it as for TCP.
-    // On Linux it would let two sockets share the port and hide that it is taken.
-    if (!error) listener->set_option(udp::socket::reuse_address(true), error);
+        // Where address reuse keeps a second UDP bind of a busy port failing, allow it as for
+        // TCP. On Linux it would let two sockets share the port and hide that it is taken.
+        if (!error) listener->set_option(udp::socket::reuse_address(true), error);
 #endif
-    if (!error) setLargeReceiveBuffer(listener->native_handle());
-    if (!error) listener->bind(endpoint, error);
-    if (!error) listener->non_blocking(true, error);
-    if (error) {
+        if (!error) setLargeReceiveBuffer(listener->native_handle());
+        if (!error) listener->bind(endpoint, error);
+        if (!error) listener->non_blocking(true, error);
+        if (!error) {
+            listener_ = listener;
+            awaitDatagrams();
+            return {};
+        }
         std::error_code ignored;
         listener->close(ignored);
-        return error;
+    } catch (const std::exception& thrown) {
+        error = errorOf(thrown);
     }
-    listener_ = listener;
-    awaitDatagrams();
-    return {};
+    // Nothing half-made stays: the port is free again.
+    if (listener_) {
+        std::error_code ignored;
+        listener_->close(ignored);
+        listener_.reset();
+        receiving_ = false;
+    }
+    return error;
 }
 
 void UDPRelay::failListener(std::unique_lock<std::mutex>& guard, std::error_code error) {
@@ -280,7 +291,24 @@ void UDPRelay::datagramsReady(const std::shared_ptr<udp::socket>& listener, std:
     if (generation != generation_ || listener != listener_) return;
     receiving_ = false;
     if (!listener_->is_open()) return;
-    if (!error) error = receiveDatagrams();
+    if (error)
+        failListener(guard, error);
+    else
+        receiveOrFail(guard);
+}
+
+void UDPRelay::receiveOrFail(std::unique_lock<std::mutex>& guard) {
+    std::error_code error;
+    try {
+        error = receiveDatagrams();
+    } catch (const std::exception&) {
+        // A datagram could not be handled (no memory for its flow, say); the next may be.
+        try {
+            awaitDatagrams();
+        } catch (const std::exception& thrown) {
+            error = errorOf(thrown);
+        }
+    }
     if (error) failListener(guard, error);
 }
 
@@ -325,7 +353,7 @@ void UDPRelay::continueReceiving() {
         if (generation != self->generation_ || listener != self->listener_) return;
         self->receiving_ = false;
         if (self->receivePaused_ || !self->listener_->is_open()) return;
-        if (const auto error = self->receiveDatagrams()) self->failListener(guard, error);
+        self->receiveOrFail(guard);
     });
 }
 

@@ -36,6 +36,8 @@ private:
     void closeAll() override;
     bool listenerOpen() const override;
     void failListener(std::unique_lock<std::mutex>& guard, std::error_code error);
+    // Takes what is waiting and arms the next wait; the listener fails only when it can do neither.
+    void receiveOrFail(std::unique_lock<std::mutex>& guard);
 
     // All of these run with mutex_ held.
     void awaitDatagrams();

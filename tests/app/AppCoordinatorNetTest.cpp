@@ -35,7 +35,7 @@ protected:
 
     AppCoordinator::Dependencies realNetwork() {
         AppCoordinator::Dependencies d = dependencies();
-        d.en0Address = {};
+        d.wifiAddress = {};
         d.probes = {};
         d.startInterfaceMonitor = {};
         return d;

@@ -372,7 +372,7 @@ protected:
     }
     void report(const std::optional<std::string>& newAddress) {
         *address = newAddress;
-        AppCoordinatorTestAccess::reportAddress(*coordinator, newAddress);
+        AppCoordinatorTestAccess::reportAddress(*coordinator, WiFiAddress{*interfaceName, newAddress});
         loop->drain();
     }
     // Restarts show as probes of a new bridge.
@@ -390,6 +390,15 @@ TEST_F(AddressChangeTest, TheFirstReportOfTheStartAddressRestartsNothing) {
     report("192.0.2.77");
     EXPECT_TRUE(restarted(1));
     EXPECT_EQ(status(profile()), BridgeStatus::pairing());
+}
+
+TEST_F(AddressChangeTest, TheSameAddressOnAnotherInterfaceRestartsWhatRuns) {
+    make();
+    startHeld(profile());
+    *interfaceName = "eth0";  // a cable, given the address the Wi-Fi had
+    report("192.0.2.10");
+    EXPECT_TRUE(hasDiagnostic("eth0 IP changed: 192.0.2.10 \u2014 restarting bridges"));
+    EXPECT_TRUE(restarted(1));
 }
 
 TEST_F(AddressChangeTest, LosingTheAddressRestartsNothingAndItsReturnRestartsWhatRan) {

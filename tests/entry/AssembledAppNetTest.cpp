@@ -1,7 +1,7 @@
 // The assembled application in one process, driven through its widgets: the phone's service
 // is captured, the user adds it with its Tailscale peer in the sheet and switches its bridge
 // on, and TCP sent to en0's control port reaches the phone.
-#include "ui/OrvantaApp.h"
+#include "ui/entry/OrvantaApp.h"
 
 #include "entry/support/RealApp.h"
 #include "meshvpn/MeshVPNProviderRegistry.h"
@@ -10,10 +10,10 @@
 #include "netsupport/PrivateNetwork.h"
 #include "platform/MainQueue.h"
 #include "support/TestSupport.h"
-#include "ui/QtMainQueue.h"
 #include "ui/design/GlassButton.h"
 #include "ui/design/Switch.h"
 #include "ui/detail/ProfileDetailView.h"
+#include "ui/entry/QtMainQueue.h"
 #include "ui/mainwindow/DeviceList.h"
 #include "ui/mainwindow/DeviceSidebarRow.h"
 #include "ui/mainwindow/MainWindowView.h"

@@ -1,11 +1,11 @@
 // The application object with a stand-in coordinator: the launch task per shown main
 // window, and the quit path.
-#include "ui/OrvantaApp.h"
+#include "ui/entry/OrvantaApp.h"
 
 #include "logging/AppLogStore.h"
 #include "platform/MainQueue.h"
 #include "support/TestSupport.h"
-#include "ui/QtMainQueue.h"
+#include "ui/entry/QtMainQueue.h"
 #include "ui/menubar/MenuBarPopup.h"
 #include "ui/menubar/TrayContextMenu.h"
 #include "ui/settings/SettingsView.h"

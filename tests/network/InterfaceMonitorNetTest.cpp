@@ -7,9 +7,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <thread>
 
 namespace orvanta {
+
+void PrintTo(const WiFiAddress& change, std::ostream* out) {
+    *out << change.interfaceName.value_or("(no interface)") << " " << change.address.value_or("(no address)");
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -27,15 +33,16 @@ protected:
 };
 
 // Collects what a monitor reports.
+template <typename Report = Address>
 class Calls {
 public:
-    void add(const Address& address) {
+    void add(const Report& address) {
         std::lock_guard lock(mutex_);
         calls_.push_back(address);
         changed_.notify_all();
     }
     // The calls once there are at least `count` of them (or after a generous time-out).
-    std::vector<Address> waitFor(size_t count) {
+    std::vector<Report> waitFor(size_t count) {
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, 30s, [&] { return calls_.size() >= count; });
         return calls_;
@@ -44,13 +51,13 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<Address> calls_;
+    std::vector<Report> calls_;
 };
 
 TEST_F(InterfaceMonitorNetTest, ReportsEachChangeOfTheEn0AddressExactlyOnce) {
-    Calls calls;
+    Calls<> calls;
     auto monitor = std::make_shared<InterfaceMonitor>(InterfaceMonitor::InterfaceType::wifi);
-    monitor->onChange = [&calls](const Address& address) { calls.add(address); };
+    monitor->onChange = [&calls](const WiFiAddress& change) { calls.add(change.address); };
     monitor->start();  // no en0 yet: none equals the initial none, no call
 
     test::addEn0("192.0.2.10/24");
@@ -80,15 +87,44 @@ TEST_F(InterfaceMonitorNetTest, ReportsEachChangeOfTheEn0AddressExactlyOnce) {
 
 TEST_F(InterfaceMonitorNetTest, TheFirstLookReportsAnAddressAlreadyThere) {
     test::addEn0("192.0.2.10/24");
-    Calls calls;
+    Calls<> calls;
     auto monitor = std::make_shared<InterfaceMonitor>();
-    monitor->onChange = [&calls](const Address& address) { calls.add(address); };
+    monitor->onChange = [&calls](const WiFiAddress& change) { calls.add(change.address); };
     monitor->start();
     monitor->start();  // a second start adds no second watcher
     EXPECT_EQ(calls.waitFor(1), std::vector<Address>{"192.0.2.10"});
 
     ipMust({"addr", "del", "192.0.2.10/24", "dev", "en0"});
     EXPECT_EQ(calls.waitFor(2), (std::vector<Address>{"192.0.2.10", std::nullopt}));
+}
+
+// Without an en0 the default route's link serves: moving the route to another link (a
+// laptop going from Wi-Fi to a cable) moves the choice, with no address changing.
+TEST_F(InterfaceMonitorNetTest, FollowsTheDefaultRouteToAnotherInterface) {
+    for (const char* link : {"eth0", "eth1"}) {
+        ipMust({"link", "add", link, "type", "veth", "peer", "name", std::string(link) + "p"});
+        ipMust({"link", "set", link, "up"});
+    }
+    ipMust({"addr", "add", "10.2.0.2/24", "dev", "eth0"});
+    ipMust({"addr", "add", "10.3.0.2/24", "dev", "eth1"});
+    ipMust({"route", "add", "default", "dev", "eth0"});
+
+    Calls<WiFiAddress> calls;
+    auto monitor = std::make_shared<InterfaceMonitor>();
+    monitor->onChange = [&calls](const WiFiAddress& change) { calls.add(change); };
+    monitor->start();
+    std::vector<WiFiAddress> expected{{"eth0", "10.2.0.2"}};
+    EXPECT_EQ(calls.waitFor(1), expected);
+    EXPECT_EQ(InterfaceMonitor::currentWiFiAddress(), expected.back());
+
+    ipMust({"route", "replace", "default", "dev", "eth1"});
+    expected.push_back({"eth1", "10.3.0.2"});
+    EXPECT_EQ(calls.waitFor(2), expected);
+
+    // No default route and no Wi-Fi: no interface, no address, reported once.
+    ipMust({"route", "del", "default", "dev", "eth1"});
+    expected.push_back({});
+    EXPECT_EQ(calls.waitFor(3), expected);
 }
 
 TEST_F(InterfaceMonitorNetTest, CurrentIPv4AddressOfAnInterface) {

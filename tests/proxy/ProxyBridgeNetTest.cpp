@@ -136,9 +136,15 @@ protected:
         makeBridge(std::move(p), paths, probes);
     }
 
+    // The address is en0's; the interface is named as a Linux Wi-Fi would be, so the
+    // registration shows that it goes where the look-up said.
     void makeBridge(DeviceProfile p, ToolPaths paths, ProxyBridgeProbes probes = {}) {
         bridge = std::make_shared<ProxyBridge>(
-            std::move(p), [] { return std::optional<std::string>(kMac); }, paths, std::move(probes));
+            std::move(p),
+            [] {
+                return WiFiAddress{"wlp2s0", kMac};
+            },
+            paths, std::move(probes));
         bridge->onStateChanged = [this](const ProxyBridgeState& state) {
             states.push_back(state);
             events.push_back("state:" + toString(state));
@@ -182,17 +188,8 @@ protected:
 };
 
 std::vector<std::string> expectedRegistration(const std::string& port) {
-    return {"-i",
-            "en0",
-            "-P",
-            "Test iPhone",
-            "_remotepairing._tcp",
-            "local",
-            port,
-            "Test-iPhone.local.",
-            kMac,
-            "identifier=ABC",
-            "ver=20"};
+    return {"-i", "wlp2s0",         "-P",    "Test iPhone", "_remotepairing._tcp", "local", port, "Test-iPhone.local.",
+            kMac, "identifier=ABC", "ver=20"};
 }
 
 TEST_F(ProxyBridgeNetTest, BridgesThePhoneEndToEnd) {

@@ -94,7 +94,11 @@ protected:
     std::shared_ptr<ProxyBridge> makeBridge(ProxyBridgeProbes probes, std::optional<std::string> address = "127.0.0.1",
                                             DeviceProfile profile = testProfile()) {
         auto bridge = std::make_shared<ProxyBridge>(
-            std::move(profile), [address] { return address; }, standInTools(), std::move(probes));
+            std::move(profile),
+            [address] {
+                return WiFiAddress{"en0", address};
+            },
+            standInTools(), std::move(probes));
         recorder.attach(*bridge);
         return bridge;
     }

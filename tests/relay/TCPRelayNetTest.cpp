@@ -26,6 +26,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -468,9 +469,10 @@ unsigned acceptQueueLength(int listener) {
     return info.tcpi_unacked;  // a listener reports its accept queue here
 }
 
-// Out of descriptors is a passing state: the listener pauses, keeps the waiting connection
-// and bridges it once a descriptor is free again. The limit is lowered in a child process,
-// so nothing else of this one runs short (a sanitizer needs descriptors of its own).
+// Out of descriptors is a passing state: the listener pauses, keeps the waiting connections
+// and bridges them once descriptors are free again, and takes new ones after. Nothing has
+// gone through the relay before, so its accepts and pauses reach I/O lanes that never held a
+// socket. The limit is lowered in a child process, so nothing else of this one runs short.
 TEST_F(TCPRelayNetTest, RunningOutOfDescriptorsPausesAcceptingAndGoesOn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // UBSan's vptr check needs descriptors of its own and, with none left, reports objects
@@ -480,23 +482,20 @@ TEST_F(TCPRelayNetTest, RunningOutOfDescriptorsPausesAcceptingAndGoesOn) {
     ::setenv("UBSAN_OPTIONS", (savedOptions + (saved ? ":" : "") + "halt_on_error=0").c_str(), 1);
     EXPECT_EXIT(
         {
+            constexpr int queuedClients = 4;
             const auto server = listenOn(remotePort);
             std::atomic<bool> failed = false;
             relay->onError = [&](const std::error_code&) { failed = true; };
             relay->start();
             if (!eventually([&] { return relay->isListening(); })) std::_Exit(2);
-            {
-                // One connection through first, so that nothing below runs for the first time.
-                const auto client = connectTo(relayPort);
-                const auto phone = acceptOne(server);
-                if (!sendAll(client, "warm") || receive(phone, 4) != "warm") std::_Exit(3);
-            }
-            if (!eventually([&] { return relay->connectionCount() == 0; })) std::_Exit(4);
             const int listener = listeningDescriptor(relayPort);
-            if (listener < 0) std::_Exit(5);
+            if (listener < 0) std::_Exit(3);
 
-            Fd client(::socket(AF_INET, SOCK_STREAM, 0));
-            setTimeouts(client.get());
+            std::vector<Fd> clients;
+            for (int i = 0; i < queuedClients; ++i) {
+                clients.emplace_back(::socket(AF_INET, SOCK_STREAM, 0));
+                setTimeouts(clients.back().get());
+            }
             const int next = ::dup(0);
             ::close(next);
             rlimit saved{};
@@ -505,15 +504,30 @@ TEST_F(TCPRelayNetTest, RunningOutOfDescriptorsPausesAcceptingAndGoesOn) {
             tight.rlim_cur = static_cast<rlim_t>(next);
             ::setrlimit(RLIMIT_NOFILE, &tight);
             const auto a = address(relayPort);
-            const int connected = ::connect(client.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a);
-            // The connection waits in the backlog; give the relay's queue turns to try it.
-            const bool queued = eventually([&] { return acceptQueueLength(listener) == 1; });
-            for (int i = 0; i < 3; ++i) relay->queue().sync([] {});
+            bool connected = true;
+            for (const auto& client : clients)
+                connected &= ::connect(client.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+            // The connections wait in the backlog while the relay tries, pauses and tries again
+            // (each try on the next I/O lane).
+            const bool queued =
+                eventually([&] { return acceptQueueLength(listener) == static_cast<unsigned>(queuedClients); });
+            std::this_thread::sleep_for(500ms);
             ::setrlimit(RLIMIT_NOFILE, &saved);
-            if (connected != 0 || !queued) std::_Exit(6);
+            if (!connected || !queued) std::_Exit(4);
 
+            for (int i = 0; i < queuedClients; ++i) {
+                const auto phone = acceptOne(server);
+                const std::string word = "queued" + std::to_string(i);
+                if (!sendAll(phone, word)) std::_Exit(5);
+            }
+            // Each client gets the word its own connection carried.
+            std::set<std::string> words;
+            for (const auto& client : clients) words.insert(receive(client, 7));
+            if (words.size() != static_cast<std::size_t>(queuedClients)) std::_Exit(6);
+
+            const auto late = connectTo(relayPort);
             const auto phone = acceptOne(server);
-            if (!sendAll(client, "after") || receive(phone, 5) != "after") std::_Exit(7);
+            if (!sendAll(late, "after") || receive(phone, 5) != "after") std::_Exit(7);
             if (failed || !relay->isListening()) std::_Exit(8);
             relay->stop();
             std::_Exit(0);

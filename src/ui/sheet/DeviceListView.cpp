@@ -1,6 +1,5 @@
 #include "ui/sheet/DeviceListView.h"
 
-#include "meshvpn/MeshVPNProviderRegistry.h"
 #include "ui/design/Divider.h"
 #include "ui/design/GlassBackdrop.h"
 #include "ui/design/Label.h"
@@ -26,19 +25,9 @@
 namespace orvanta::ui {
 namespace {
 
-constexpr const char* manualID = "manual";
+const std::string manualID(DeviceDraft::manualConnectorID);
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// Spaces and tabs only: a typed address keeps any line break it was given.
-std::string trimmedBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// White space and line breaks at both ends, as the platform counts them.
-std::string trimmedName(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
 
 QString peerItemText(const MeshVPNDevice& device) {
     return qs(device.hostName) + (device.online ? QStringLiteral(" (online)") : QStringLiteral(" (offline)"));
@@ -51,7 +40,7 @@ DeviceListView::DeviceListView(AppCoordinatorInterface& coordinator, std::option
     : QDialog(parent),
       coordinator_(coordinator),
       model_(new CoordinatorModel(coordinator, this)),
-      editingProfile_(std::move(editingProfile)) {
+      draft_(std::move(editingProfile)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("deviceListView"));
     setWindowTitle(isEditing() ? QStringLiteral("Edit Device") : QStringLiteral("Add Device"));
@@ -59,16 +48,6 @@ DeviceListView::DeviceListView(AppCoordinatorInterface& coordinator, std::option
     setFixedWidth(460);
     setMinimumHeight(520);
     resize(460, 620);
-
-    if (const auto& profile = editingProfile_) {
-        selectedServiceID_ = profile->bonjourHost;
-        selectedProviderID_ = profile->providerID;
-        if (isTypedConnector(profile->providerID))
-            manualIPText_ = profile->providerIP;
-        else
-            selectedProviderHost_ = profile->providerHostName;
-        displayName_ = profile->displayName;
-    }
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -100,15 +79,6 @@ DeviceListView::~DeviceListView() = default;
 QString DeviceListView::collisionMessage() {
     return QStringLiteral("Another saved device already uses this iPhone with this network connector.");
 }
-
-bool DeviceListView::isTypedConnector(const std::optional<std::string>& providerID) {
-    if (!providerID) return false;
-    if (*providerID == manualID) return true;
-    const auto type = MeshVPNProviderRegistry::provider(*providerID);
-    return type && !type->supportsDeviceDiscovery;
-}
-
-bool DeviceListView::isManualEntryMode() const { return isTypedConnector(selectedProviderID_); }
 
 QWidget* DeviceListView::buildHeader() {
     auto* header = new QWidget;
@@ -197,11 +167,11 @@ QWidget* DeviceListView::buildConnectorCard() {
     connectorHint_->setWordWrap(true);
     content->addWidget(connectorHint_);
 
-    addressField_ = new QLineEdit(QString::fromStdString(manualIPText_));
+    addressField_ = new QLineEdit(QString::fromStdString(draft_.manualIPText()));
     addressField_->setObjectName(QStringLiteral("addressField"));
     addressField_->setFont(monospacedFont(TextStyle::callout));
     connect(addressField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        manualIPText_ = text.toStdString();
+        draft_.setManualIPText(text.toStdString());
         choicesChanged();
     });
     content->addWidget(addressField_);
@@ -214,7 +184,7 @@ QWidget* DeviceListView::buildConnectorCard() {
     peerPicker_->addItem(QStringLiteral("Select"));
     connect(peerPicker_, &QComboBox::activated, this, [this](int index) {
         const QVariant host = peerPicker_->itemData(index);
-        selectedProviderHost_ = host.isValid() ? std::optional(host.toString().toStdString()) : std::nullopt;
+        draft_.choosePeer(host.isValid() ? std::optional(host.toString().toStdString()) : std::nullopt);
         choicesChanged();
     });
     content->addWidget(peerPicker_);
@@ -223,11 +193,11 @@ QWidget* DeviceListView::buildConnectorCard() {
 
 QWidget* DeviceListView::buildNameCard() {
     auto* card = new SectionCard(QString::fromUtf8("3 \u00B7 Display name"), QStringLiteral("pencil"));
-    nameField_ = new QLineEdit(QString::fromStdString(displayName_));
+    nameField_ = new QLineEdit(QString::fromStdString(draft_.displayName()));
     nameField_->setObjectName(QStringLiteral("nameField"));
     nameField_->setPlaceholderText(QStringLiteral("e.g. Rilo's iPhone"));
     connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        displayName_ = text.toStdString();
+        draft_.setDisplayName(text.toStdString());
         choicesChanged();
     });
     card->contentLayout()->addWidget(nameField_);
@@ -276,129 +246,24 @@ void DeviceListView::showEvent(QShowEvent* event) {
     nameField_->setFocus();
 }
 
-std::vector<DeviceListView::DiscoveryRow> DeviceListView::discoveryRows() const {
-    std::vector<DiscoveryRow> rows;
-    for (const auto& service : coordinator_.capturedServices()) {
-        rows.push_back({service.host, service.resolvedDeviceName.value_or(service.host),
-                        service.host + ":" + (service.port ? std::to_string(*service.port) : std::string("?")), false});
-    }
-    if (editingProfile_) {
-        const std::string& host = editingProfile_->bonjourHost;
-        const bool captured =
-            std::any_of(rows.begin(), rows.end(), [&](const DiscoveryRow& row) { return row.id == host; });
-        if (!captured) rows.insert(rows.begin(), {host, editingProfile_->displayName, host, true});
-    }
-    return rows;
+std::vector<DeviceDraft::DiscoveryRow> DeviceListView::discoveryRows() const {
+    return draft_.discoveryRows(coordinator_.capturedServices());
 }
-
-bool DeviceListView::canSave() const {
-    if (isEditing()) return !trimmedName(displayName_).empty();
-    if (!selectedServiceID_ || displayName_.empty()) return false;
-    if (isManualEntryMode()) return !trimmedBlanks(manualIPText_).empty();
-    return selectedProviderHost_.has_value();
-}
-
-bool DeviceListView::applySelectedProvider(DeviceProfile& profile) const {
-    if (!selectedProviderID_) return false;
-    if (isManualEntryMode()) {
-        const std::string address = trimmedBlanks(manualIPText_);
-        if (address.empty()) return false;
-        profile.providerID = selectedProviderID_;
-        profile.providerHostName = address;
-        profile.providerIP = address;
-        return true;
-    }
-    if (!selectedProviderHost_) return false;
-    const auto& lists = coordinator_.devicesByProviderID();
-    const auto list = lists.find(*selectedProviderID_);
-    if (list == lists.end()) return false;
-    const auto device = std::find_if(list->second.begin(), list->second.end(),
-                                     [&](const MeshVPNDevice& d) { return d.hostName == *selectedProviderHost_; });
-    if (device == list->second.end() || device->ipAddresses.empty()) return false;
-    profile.providerID = selectedProviderID_;
-    profile.providerHostName = device->hostName;
-    profile.providerIP = device->ipAddresses.front();
-    return true;
-}
-
-std::optional<DeviceProfile> DeviceListView::storedProfile(const std::string& id) const { return model_->profile(id); }
 
 void DeviceListView::save() {
-    if (!canSave()) return;
-    if (isEditing())
-        saveEditing();
-    else
-        saveAdding();
-}
-
-void DeviceListView::saveAdding() {
-    // Each step that cannot go on leaves the sheet open and unchanged, without a word: the
-    // chosen service may have been pruned, or the chosen peer left its provider's list.
-    const auto& services = coordinator_.capturedServices();
-    const auto service = std::find_if(services.begin(), services.end(),
-                                      [&](const CapturedBonjourService& s) { return s.host == *selectedServiceID_; });
-    if (service == services.end() || !service->port) return;
-
-    DeviceProfile profile = DeviceProfile::draft(displayName_);
-    profile.bonjourName = service->name;
-    profile.bonjourHost = service->host;
-    profile.serviceType = service->serviceType;
-    profile.remotePairingPort = *service->port;
-    profile.txtRecord = service->txt;
-    if (!applySelectedProvider(profile)) return;
-
-    // Saving onto a device that is already stored replaces it: keep its bridge switch and
-    // tunnel range rather than resetting them under a bridge that may be running.
-    if (const auto existing = storedProfile(profile.id())) {
-        profile.bridgeEnabled = existing->bridgeEnabled;
-        profile.tunnelPortRangeStart = existing->tunnelPortRangeStart;
-        profile.tunnelPortRangeEnd = existing->tunnelPortRangeEnd;
-    }
-    coordinator_.saveProfile(profile, true);
-    accept();
-}
-
-void DeviceListView::saveEditing() {
-    const DeviceProfile& edited = *editingProfile_;
-    // The fields apply to the profile as stored now, so what changed while the sheet was open
-    // (a bridge switched, a port found by a scan) stays. A profile deleted meanwhile stays
-    // deleted.
-    const auto stored = storedProfile(edited.id());
-    if (!stored) {
-        reject();
-        return;
-    }
-    DeviceProfile updated = *stored;
-    updated.displayName = trimmedName(displayName_);
-
-    if (selectedServiceID_) {
-        const auto& services = coordinator_.capturedServices();
-        const auto service = std::find_if(services.begin(), services.end(), [&](const CapturedBonjourService& s) {
-            return s.host == *selectedServiceID_;
-        });
-        if (service != services.end()) {
-            updated.bonjourName = service->name;
-            updated.bonjourHost = service->host;
-            updated.serviceType = service->serviceType;
-            if (service->port) updated.remotePairingPort = *service->port;
-            updated.txtRecord = service->txt;
-        }
-    }
-    // An incomplete connector choice keeps the stored provider fields.
-    static_cast<void>(applySelectedProvider(updated));
-
-    if (updated.id() != edited.id()) {
-        // Saving would replace another stored device and leave its bridge running.
-        if (storedProfile(updated.id())) {
-            refuse(collisionMessage());
+    using Kind = DeviceDraft::SaveOutcome::Kind;
+    const auto outcome =
+        draft_.prepareSave(coordinator_.capturedServices(), coordinator_.devicesByProviderID(), model_->profiles());
+    switch (outcome.kind) {
+        case Kind::incomplete: return;
+        case Kind::collision: refuse(collisionMessage()); return;
+        case Kind::editedProfileGone: reject(); return;
+        case Kind::save:
+            if (outcome.replacing) coordinator_.deleteProfile(*outcome.replacing);
+            coordinator_.saveProfile(outcome.profile, true);
+            accept();
             return;
-        }
-        coordinator_.deleteProfile(*stored);
-        // Deleting tore the old bridge down; the new profile starts with its bridge off.
-        updated.bridgeEnabled = false;
     }
-    coordinator_.saveProfile(updated, true);
-    accept();
 }
 
 void DeviceListView::refuse(const QString& message) {
@@ -409,32 +274,20 @@ void DeviceListView::refuse(const QString& message) {
 QString DeviceListView::refusal() const { return refusalRow_->isHidden() ? QString() : refusal_->text(); }
 
 void DeviceListView::chooseService(const std::optional<std::string>& id) {
-    selectedServiceID_ = id;
-    if (displayName_.empty() && id) {
-        for (const auto& service : coordinator_.capturedServices()) {
-            if (service.host != *id) continue;
-            displayName_ = service.resolvedDeviceName.value_or(service.host);
-            nameField_->setText(QString::fromStdString(displayName_));
-            break;
-        }
-    }
+    const std::string before = draft_.displayName();
+    draft_.chooseService(id, coordinator_.capturedServices());
+    if (draft_.displayName() != before) nameField_->setText(QString::fromStdString(draft_.displayName()));
     choicesChanged();
 }
 
 void DeviceListView::chooseProvider(const ProviderTileInfo& tile) {
-    selectedProviderID_ = tile.id;
-    selectedProviderHost_.reset();
-    if (tile.supportsDeviceDiscovery) {
-        const auto& lists = coordinator_.devicesByProviderID();
-        const auto list = lists.find(tile.id);
-        if (list == lists.end() || list->second.empty()) coordinator_.refreshDevices(tile.id);
-    }
+    if (draft_.chooseProvider(tile.id, tile.supportsDeviceDiscovery, coordinator_.devicesByProviderID()))
+        coordinator_.refreshDevices(tile.id);
     choicesChanged();
 }
 
 void DeviceListView::chooseManual() {
-    selectedProviderID_ = manualID;
-    selectedProviderHost_.reset();
+    draft_.chooseManual();
     choicesChanged();
 }
 
@@ -443,33 +296,31 @@ void DeviceListView::choicesChanged() {
     refreshServices();
     refreshTiles();
     refreshConnectorDetails();
-    saveButton_->setEnabled(canSave());
+    saveButton_->setEnabled(draft_.canSave());
 }
 
 void DeviceListView::coordinatorChanged() {
     const auto& services = coordinator_.capturedServices();
     if (services != lastServices_) {
         lastServices_ = services;
-        // Editing a phone that was not captured when the sheet opened: choose it once it is.
-        if (isEditing() && !selectedServiceID_) {
-            const std::string& host = editingProfile_->bonjourHost;
-            if (std::any_of(services.begin(), services.end(), [&](const auto& s) { return s.host == host; })) {
-                chooseService(host);
-                return;
-            }
+        const std::string before = draft_.displayName();
+        if (draft_.capturedServicesChanged(services)) {
+            if (draft_.displayName() != before) nameField_->setText(QString::fromStdString(draft_.displayName()));
+            choicesChanged();
+            return;
         }
     }
     refreshServices();
     refreshTiles();
     refreshConnectorDetails();
-    saveButton_->setEnabled(canSave());
+    saveButton_->setEnabled(draft_.canSave());
 }
 
 void DeviceListView::refreshServices() {
     const auto rows = discoveryRows();
     scanningRow_->setVisible(rows.empty());
     serviceList_->setVisible(!rows.empty());
-    serviceList_->setRows(rows, selectedServiceID_);
+    serviceList_->setRows(rows, draft_.selectedServiceID());
 }
 
 void DeviceListView::refreshTiles() {
@@ -497,17 +348,18 @@ void DeviceListView::refreshTiles() {
         }
         shownTiles_ = infos;
     }
-    for (const auto& [id, tile] : tiles_) tile->setSelected(selectedProviderID_ == id);
+    for (const auto& [id, tile] : tiles_) tile->setSelected(draft_.selectedProviderID() == id);
 }
 
 void DeviceListView::refreshConnectorDetails() {
+    const auto& selected = draft_.selectedProviderID();
     const auto& errors = coordinator_.lastErrorByProviderID();
-    const auto error = selectedProviderID_ ? errors.find(*selectedProviderID_) : errors.end();
+    const auto error = selected ? errors.find(*selected) : errors.end();
     providerErrorRow_->setVisible(error != errors.end());
     if (error != errors.end()) providerError_->setText(qs(error->second));
 
-    const bool none = !selectedProviderID_;
-    const bool typed = isManualEntryMode();
+    const bool none = !selected;
+    const bool typed = draft_.isManualEntryMode();
     connectorHint_->setVisible(none);
     addressField_->setVisible(typed);
     peerPicker_->setVisible(!none && !typed);
@@ -517,10 +369,7 @@ void DeviceListView::refreshConnectorDetails() {
                                                      "Netbird, or pick Manual IP above.")
                                     : QStringLiteral("Pick a network connector above."));
     } else if (typed) {
-        QString connector = QStringLiteral("Manual IP");
-        if (*selectedProviderID_ != manualID)
-            connector = qs(MeshVPNProviderRegistry::provider(*selectedProviderID_)->displayName);
-        addressField_->setPlaceholderText(connector + QStringLiteral(" IP address"));
+        addressField_->setPlaceholderText(qs(draft_.typedConnectorName()) + QStringLiteral(" IP address"));
     } else {
         refreshPicker();
     }
@@ -534,16 +383,14 @@ void DeviceListView::refreshPicker() {
     };
     std::vector<Item> items;
     const auto& lists = coordinator_.devicesByProviderID();
-    if (const auto list = lists.find(*selectedProviderID_); list != lists.end()) {
+    if (const auto list = lists.find(*draft_.selectedProviderID()); list != lists.end()) {
         for (const auto& device : list->second)
             items.push_back({peerItemText(device), qs(device.hostName), device.online});
     }
     // A chosen peer missing from the list still shows, by its name, so the choice is visible.
-    if (selectedProviderHost_ && std::none_of(items.begin(), items.end(), [&](const Item& item) {
-            return item.host == qs(*selectedProviderHost_);
-        })) {
-        items.push_back({qs(*selectedProviderHost_), qs(*selectedProviderHost_), std::nullopt});
-    }
+    const auto& chosen = draft_.selectedProviderHost();
+    if (chosen && std::none_of(items.begin(), items.end(), [&](const Item& item) { return item.host == qs(*chosen); }))
+        items.push_back({qs(*chosen), qs(*chosen), std::nullopt});
 
     // In place by host, after the "Select" item, so an open picker keeps its place.
     const QSignalBlocker blocker(peerPicker_);
@@ -571,7 +418,7 @@ void DeviceListView::refreshPicker() {
     while (peerPicker_->count() > static_cast<int>(items.size()) + 1) peerPicker_->removeItem(peerPicker_->count() - 1);
 
     int current = 0;
-    if (selectedProviderHost_) current = peerPicker_->findData(qs(*selectedProviderHost_));
+    if (chosen) current = peerPicker_->findData(qs(*chosen));
     peerPicker_->setCurrentIndex(std::max(current, 0));
 }
 

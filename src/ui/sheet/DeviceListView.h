@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppCoordinatorInterface.h"
-#include "ui/sheet/DiscoveryRow.h"
+#include "app/DeviceDraft.h"
 
 #include <QDialog>
 
@@ -39,8 +39,6 @@ class ProviderTileButton;
 class DeviceListView : public QDialog {
     Q_OBJECT
 public:
-    using DiscoveryRow = ui::DiscoveryRow;
-
     // One provider tile: the fixed facts of an installed provider type.
     struct ProviderTileInfo {
         std::string id;
@@ -53,32 +51,17 @@ public:
                    QWidget* parent = nullptr);
     ~DeviceListView() override;
 
-    bool isEditing() const { return editingProfile_.has_value(); }
-
-    // The user's choices.
-    const std::optional<std::string>& selectedServiceID() const { return selectedServiceID_; }
-    const std::optional<std::string>& selectedProviderID() const { return selectedProviderID_; }
-    const std::optional<std::string>& selectedProviderHost() const { return selectedProviderHost_; }
-    const std::string& manualIPText() const { return manualIPText_; }
-    const std::string& displayName() const { return displayName_; }
-
-    // Card 1's rows for the current state.
-    std::vector<DiscoveryRow> discoveryRows() const;
-    // Whether the current choice is a typed address: the manual connector, or a provider
-    // type that lists no devices.
-    bool isManualEntryMode() const;
-    bool canSave() const;
-    // Writes the chosen connector into the profile; false, and nothing changed, when the
-    // choice is incomplete or its peer is no longer listed or has no address.
-    bool applySelectedProvider(DeviceProfile& profile) const;
-    // What Save does; it may leave the sheet open without a word (see the source).
+    bool isEditing() const { return draft_.isEditing(); }
+    // The user's choices and the rules they follow.
+    const DeviceDraft& draft() const { return draft_; }
+    // Card 1's rows for the state published now.
+    std::vector<DeviceDraft::DiscoveryRow> discoveryRows() const;
+    // What Save does: carries out what the draft makes of the choices. It may leave the
+    // sheet open without a word (DeviceDraft::SaveOutcome).
     void save();
 
     // The message Save showed instead of saving, empty when none.
     QString refusal() const;
-
-    // Whether a connector id is typed in rather than picked from a list.
-    static bool isTypedConnector(const std::optional<std::string>& providerID);
     static QString collisionMessage();
 
 protected:
@@ -100,21 +83,11 @@ private:
     void refreshTiles();
     void refreshConnectorDetails();
     void refreshPicker();
-    void saveAdding();
-    void saveEditing();
     void refuse(const QString& message);
-    std::optional<DeviceProfile> storedProfile(const std::string& id) const;
 
     AppCoordinatorInterface& coordinator_;
     CoordinatorModel* model_;
-    const std::optional<DeviceProfile> editingProfile_;
-
-    std::optional<std::string> selectedServiceID_;
-    std::optional<std::string> selectedProviderID_;
-    std::optional<std::string> selectedProviderHost_;
-    std::string manualIPText_;
-    std::string displayName_;
-
+    DeviceDraft draft_;
     std::vector<CapturedBonjourService> lastServices_;
 
     QWidget* scanningRow_ = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sheet/DiscoveryRow.h"
+#include "app/DeviceDraft.h"
 
 #include <QWidget>
 
@@ -11,6 +11,8 @@
 class QListWidget;
 
 namespace orvanta::ui {
+
+using DiscoveryRow = DeviceDraft::DiscoveryRow;
 
 // The sheet's list of found iPhones: a bordered list with rounded corners, alternating row
 // backgrounds and single selection. Each row shows its title over its subtitle and, for a

@@ -26,8 +26,8 @@ namespace orvanta {
 // Reaches the coordinator's private handlers, as the components would call them.
 struct AppCoordinatorTestAccess {
     // What the Wi-Fi monitor's handler does with a report from its queue.
-    static void reportAddress(AppCoordinator& coordinator, const std::optional<std::string>& address) {
-        coordinator.interfaceMonitor_->onChange(address);
+    static void reportAddress(AppCoordinator& coordinator, const WiFiAddress& change) {
+        coordinator.interfaceMonitor_->onChange(change);
     }
     static std::set<std::string> activeProxyHosts(AppCoordinator& coordinator);
     static void captureService(AppCoordinator& coordinator, const CapturedBonjourService& service);
@@ -154,7 +154,7 @@ private:
     RemotePairingScanReport scanReport_;
 };
 
-// A coordinator on stand-in tools in a temporary folder, with a clock, an en0 address and
+// A coordinator on stand-in tools in a temporary folder, with a clock, a Wi-Fi address and
 // probes the test sets. Unit tests leave the Wi-Fi monitor unstarted and report addresses
 // themselves; net tests start the real one.
 class CoordinatorTest : public MainQueueTest {
@@ -186,7 +186,9 @@ protected:
         d.tools.zip = "/usr/bin/zip";
         d.desktop = desktop;
         d.sendTerminate = [signalled = signalled](pid_t pid) { signalled->push_back(pid); };
-        d.en0Address = [address = address] { return *address; };
+        d.wifiAddress = [interfaceName = interfaceName, address = address] {
+            return WiFiAddress{*interfaceName, *address};
+        };
         d.probes = probe->probes(probe);
         d.providers = providers;
         d.clock = [now = now] { return *now; };
@@ -267,6 +269,7 @@ protected:
     TemporaryDirectory folder;
     std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     std::shared_ptr<std::vector<pid_t>> signalled = std::make_shared<std::vector<pid_t>>();
+    std::shared_ptr<std::optional<std::string>> interfaceName = std::make_shared<std::optional<std::string>>("en0");
     std::shared_ptr<std::optional<std::string>> address = std::make_shared<std::optional<std::string>>("192.0.2.10");
     std::shared_ptr<ScriptedProbe> probe = std::make_shared<ScriptedProbe>();
     std::map<std::string, std::shared_ptr<MeshVPNProvider>> providers;

@@ -3,7 +3,7 @@
 #include "logging/AppLogStore.h"
 #include "platform/Subprocess.h"
 #include "support/TestSupport.h"
-#include "ui/QtMainQueue.h"
+#include "ui/entry/QtMainQueue.h"
 
 #include <gtest/gtest.h>
 

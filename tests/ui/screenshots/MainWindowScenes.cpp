@@ -2,7 +2,7 @@
 #include "screenshots/Scene.h"
 
 #include "support/SampleProfiles.h"
-#include "ui/MainWindowScene.h"
+#include "ui/entry/MainWindowScene.h"
 #include "ui/mainwindow/DeviceList.h"
 #include "ui/mainwindow/MainWindowView.h"
 

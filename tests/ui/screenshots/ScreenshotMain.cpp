@@ -4,7 +4,7 @@
 
 #include "platform/MainQueue.h"
 #include "support/TestSupport.h"
-#include "ui/QtMainQueue.h"
+#include "ui/entry/QtMainQueue.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // enlarged, beside the application icon.
 #include "screenshots/Scene.h"
 
-#include "ui/MenuBarLabel.h"
+#include "ui/entry/MenuBarLabel.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -145,7 +145,7 @@ TEST_F(DeviceListViewTest, CanSaveInBothModes) {
         if (!c.address.empty()) type("addressField", QString::fromStdString(c.address));
         clear("nameField");
         if (!c.displayName.empty()) type("nameField", QString::fromStdString(c.displayName));
-        EXPECT_EQ(sheet->canSave(), c.canSave);
+        EXPECT_EQ(sheet->draft().canSave(), c.canSave);
         EXPECT_EQ(saveEnabled(), c.canSave);
         delete sheet.data();
     }
@@ -213,7 +213,7 @@ TEST_F(DeviceListViewTest, ThePickerListsPeersAfterSelectAndAListingIsAskedOnlyW
     // Switching to the manual tile clears the peer; back on the provider it must be picked again.
     click("tile.manual");
     click("tile.tailscale");
-    EXPECT_EQ(sheet->selectedProviderHost(), std::nullopt);
+    EXPECT_EQ(sheet->draft().selectedProviderHost(), std::nullopt);
     EXPECT_EQ(child<QComboBox>("peerPicker")->currentIndex(), 0);
 }
 
@@ -392,12 +392,12 @@ TEST_F(DeviceListViewTest, ARepublishKeepsEveryChoiceAndUpdatesRowsInPlace) {
     coordinator->devices["tailscale"][1].online = true;
     publish();
 
-    EXPECT_EQ(sheet->selectedServiceID(), "b.local");
+    EXPECT_EQ(sheet->draft().selectedServiceID(), "b.local");
     EXPECT_EQ(child<ui::DiscoveryListView>("serviceList")->selectedID(), "b.local");
     EXPECT_EQ(list->item(2), rowB);
     EXPECT_EQ(rowB->text(), "Rilo's iPhone");
     EXPECT_EQ(child<QComboBox>("peerPicker")->currentText(), "pad (online)");
-    EXPECT_EQ(sheet->selectedProviderHost(), "pad");
+    EXPECT_EQ(sheet->draft().selectedProviderHost(), "pad");
     EXPECT_EQ(child<QLineEdit>("nameField")->text(), "b.localX");
 
     // The chosen service leaves the list and comes back: still chosen.

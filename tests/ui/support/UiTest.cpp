@@ -1,7 +1,7 @@
 #include "support/UiTest.h"
 
 #include "support/SampleProfiles.h"
-#include "ui/QtMainQueue.h"
+#include "ui/entry/QtMainQueue.h"
 
 #include <QElapsedTimer>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "ui/SingleInstance.h"
+#include "ui/entry/SingleInstance.h"
 
 #include <QLocalSocket>
 #include <QLockFile>

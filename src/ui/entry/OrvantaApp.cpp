@@ -1,4 +1,4 @@
-#include "ui/OrvantaApp.h"
+#include "ui/entry/OrvantaApp.h"
 
 #include "logging/AppLogStore.h"
 #include "platform/MainQueue.h"

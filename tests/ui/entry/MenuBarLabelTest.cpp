@@ -1,9 +1,9 @@
-#include "ui/MenuBarLabel.h"
+#include "ui/entry/MenuBarLabel.h"
 
 #include "support/UiTest.h"
-#include "ui/MenuBarExtra.h"
 #include "ui/design/Colors.h"
 #include "ui/design/StatusPresentation.h"
+#include "ui/entry/MenuBarExtra.h"
 #include "ui/models/CoordinatorModel.h"
 
 #include <QImage>

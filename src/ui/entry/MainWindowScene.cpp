@@ -1,4 +1,4 @@
-#include "ui/MainWindowScene.h"
+#include "ui/entry/MainWindowScene.h"
 
 #include <QAction>
 #include <QKeySequence>

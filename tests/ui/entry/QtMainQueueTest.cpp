@@ -1,4 +1,4 @@
-#include "ui/QtMainQueue.h"
+#include "ui/entry/QtMainQueue.h"
 
 #include <gtest/gtest.h>
 

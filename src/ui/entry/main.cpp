@@ -1,8 +1,8 @@
 #include "platform/BuildInfo.h"
 #include "platform/ProcessStartup.h"
-#include "ui/OrvantaApp.h"
-#include "ui/QtMainQueue.h"
-#include "ui/SingleInstance.h"
+#include "ui/entry/OrvantaApp.h"
+#include "ui/entry/QtMainQueue.h"
+#include "ui/entry/SingleInstance.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/MenuBarLabel.h"
+#include "ui/entry/MenuBarLabel.h"
 
 #include <QObject>
 #include <QRect>

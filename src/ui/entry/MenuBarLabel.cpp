@@ -1,4 +1,4 @@
-#include "ui/MenuBarLabel.h"
+#include "ui/entry/MenuBarLabel.h"
 
 #include "ui/design/Colors.h"
 #include "ui/design/StatusPresentation.h"

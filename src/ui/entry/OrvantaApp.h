@@ -2,8 +2,8 @@
 
 #include "app/AppCoordinator.h"
 #include "app/UpdateChecker.h"
-#include "ui/MainWindowScene.h"
-#include "ui/MenuBarExtra.h"
+#include "ui/entry/MainWindowScene.h"
+#include "ui/entry/MenuBarExtra.h"
 #include "ui/models/CoordinatorModel.h"
 #include "ui/models/UpdateCheckerModel.h"
 

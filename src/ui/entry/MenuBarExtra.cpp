@@ -1,4 +1,4 @@
-#include "ui/MenuBarExtra.h"
+#include "ui/entry/MenuBarExtra.h"
 
 #include "ui/models/CoordinatorModel.h"
 #include "ui/models/UpdateModel.h"

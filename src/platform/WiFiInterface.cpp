@@ -1,0 +1,7 @@
+#include "platform/WiFiInterface.h"
+
+namespace orvanta {
+
+std::string WiFiInterface::label(const std::optional<std::string>& name) { return name.value_or("Wi-Fi"); }
+
+}  // namespace orvanta
