@@ -159,7 +159,8 @@ std::optional<DeviceProfile> AppCoordinator::storedProfile(const std::string& id
 
 void AppCoordinator::saveProfile(const DeviceProfile& profile, bool announce) {
     const bool existed = storedProfile(profile.id()).has_value();
-    profileStore_->upsert(profile);
+    const std::optional<std::string> failure = profileStore_->upsert(profile);
+    // Also after a failed write: the views then show what is stored, not what was asked.
     reloadProfiles();
 
     const char* verb = !announce ? "persisted" : existed ? "updated" : "added";
@@ -168,7 +169,12 @@ void AppCoordinator::saveProfile(const DeviceProfile& profile, bool announce) {
                " ip=" + profile.providerIP + " port=" + std::to_string(profile.remotePairingPort) + " range=" +
                std::to_string(profile.tunnelPortRangeStart) + "-" + std::to_string(profile.tunnelPortRangeEnd) +
                " bridgeEnabled=" + (profile.bridgeEnabled.value_or(false) ? "true" : "false"));
-    if (announce) user("Device \"" + profile.displayName + "\" " + (existed ? "updated." : "added."));
+    if (!announce) return;
+    if (failure) {
+        user("Device \"" + profile.displayName + "\" could not be saved: " + *failure + ".");
+    } else {
+        user("Device \"" + profile.displayName + "\" " + (existed ? "updated." : "added."));
+    }
 }
 
 void AppCoordinator::deleteProfile(const DeviceProfile& profile) {

@@ -2,6 +2,7 @@
 
 #include "platform/BuildInfo.h"
 #include "platform/GlobalQueue.h"
+#include "platform/JsonDocument.h"
 #include "platform/MainQueue.h"
 
 #include <curl/curl.h>
@@ -189,7 +190,12 @@ bool UpdateChecker::isAcceptableLink(const std::string& link) {
 //   {"version":"1.4.0","download_url":"https://…/Orvanta-1.4.0.dmg","release_notes_url":"https://…/1.4.0"}
 // Other members are ignored.
 std::optional<UpdateChecker::Update> UpdateChecker::decode(const std::string& body) {
-    const auto json = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json json;
+    try {
+        json = JsonDocument::parse(body);
+    } catch (const JsonDocumentError&) {
+        return std::nullopt;
+    }
     if (!json.is_object()) return std::nullopt;
     const auto member = [&json](const char* name) -> const std::string* {
         const auto found = json.find(name);

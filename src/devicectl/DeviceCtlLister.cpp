@@ -2,6 +2,7 @@
 
 #include "devicectl/DeviceCtlListerError.h"
 #include "platform/FileContents.h"
+#include "platform/JsonDocument.h"
 #include "platform/Subprocess.h"
 #include "platform/UnicodeCase.h"
 #include "platform/Utf8.h"
@@ -127,8 +128,8 @@ std::vector<DeviceCtlDevice> DeviceCtlLister::listDevices() const {
 std::vector<DeviceCtlDevice> DeviceCtlLister::decodeDeviceList(std::string_view document) {
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(document);
-    } catch (const nlohmann::json::exception& error) {
+        root = JsonDocument::parse(document);
+    } catch (const JsonDocumentError& error) {
         throw DeviceCtlListerError::decodingFailed(error.what());
     }
     if (!root.is_object()) throw DeviceCtlListerError::decodingFailed("the document is not an object");

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileContents.h"
 #include "platform/MainQueue.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Subprocess.h"
 #include "platform/SystemError.h"
 #include "platform/Text.h"
@@ -46,14 +47,28 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Whether the file's last byte is anything but a line feed (an empty file ends none).
+bool endsMidLine(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_size == 0) return false;
+    char last = '\n';
+    return ::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n';
+}
+
 // One job of the file queue: appends the line and cuts the file back to its newest half
 // when the append takes it past the limit. Loses at most this line or this cut.
-void appendToFile(const std::filesystem::path& path, const std::string& line, std::uintmax_t limit) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+// `lastAppendFailed` lives on the file queue from one job to the next: a write that
+// failed part-way (a full disk) leaves a piece of its line, and the next line must not
+// be glued to it.
+void appendToFile(const std::filesystem::path& path, const std::string& line, std::uintmax_t limit,
+                  bool& lastAppendFailed) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    std::string bytes = line;
+    std::string bytes = lastAppendFailed && endsMidLine(fd) ? "\n" : "";
+    bytes += line;
     bytes += '\n';
     const bool written = writeAll(fd, bytes);
+    lastAppendFailed = !written;
     const off_t end = written ? ::lseek(fd, 0, SEEK_CUR) : -1;
     const bool closed = ::close(fd) == 0;
     if (end < 0 || static_cast<std::uintmax_t>(end) <= limit || !closed) return;
@@ -152,8 +167,7 @@ AppLogStore::Options resolved(AppLogStore::Options options) {
 
 AppLogStore::AppLogStore(Options options)
     : options_(resolved(std::move(options))), fileURL_(options_.folder / "diagnostics.log") {
-    std::error_code ignored;
-    std::filesystem::create_directories(options_.folder, ignored);
+    PrivateFolder::create(options_.folder);
     diagnosticLines_ = reload(fileURL_);
 }
 
@@ -170,7 +184,9 @@ void AppLogStore::diagnostic(const std::string& message) {
     std::string line = timestamp(options_.clock()) + "  " + message;
     diagnosticLines_.push_back(line);
     while (diagnosticLines_.size() > maxDiagnosticLines) diagnosticLines_.pop_front();
-    fileQueue_.async([line = std::move(line), path = fileURL_] { appendToFile(path, line, maxFileBytes); });
+    fileQueue_.async([line = std::move(line), path = fileURL_, failed = lastAppendFailed_] {
+        appendToFile(path, line, maxFileBytes, *failed);
+    });
 }
 
 void AppLogStore::setUserLines(std::deque<std::string> lines) {

@@ -94,6 +94,8 @@ private:
     std::deque<std::string> userLines_;
     std::deque<std::string> diagnosticLines_;
     ChangePublisher changes_;
+    // Touched on fileQueue_ only: the last append failed, maybe part-way through its line.
+    const std::shared_ptr<bool> lastAppendFailed_ = std::make_shared<bool>(false);
     const SerialQueue fileQueue_{"app.orvanta.diagnostic-log"};
 };
 

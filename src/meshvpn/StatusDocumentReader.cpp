@@ -1,6 +1,7 @@
 #include "meshvpn/StatusDocumentReader.h"
 
 #include "meshvpn/StatusDocumentError.h"
+#include "platform/JsonDocument.h"
 
 namespace orvanta {
 
@@ -24,15 +25,9 @@ const json* present(const json& object, std::string_view key) {
 json StatusDocumentReader::parse(const std::string& text) {
     json document;
     try {
-        document = json::parse(text);
-    } catch (const json::exception& error) {
-        // "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error ...", or
-        // "[json.exception.out_of_range.406] number overflow parsing '1e400'": a number the
-        // parser cannot hold is as unreadable as broken syntax.
-        std::string message = error.what();
-        if (const auto end = message.find("] "); message.starts_with("[json.exception.") && end != std::string::npos)
-            message.erase(0, end + 2);
-        throw StatusDocumentError("The output is not valid JSON (" + message + ").");
+        document = JsonDocument::parse(text);
+    } catch (const JsonDocumentError& error) {
+        throw StatusDocumentError("The output is not valid JSON (" + std::string(error.what()) + ").");
     }
     if (!document.is_object())
         throw StatusDocumentError(std::string("Expected an object at the top level, found ") + document.type_name() +

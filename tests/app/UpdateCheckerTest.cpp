@@ -280,6 +280,9 @@ TEST_F(UpdateCheckerTest, AnswersThatCannotBeUsedChangeNothingAndNeverLeadToTheF
         {"version not a string",
          jsonResponse(R"({"version":9,"download_url":"https://a.example/","release_notes_url":"https://a.example/"})")},
         {"not an object", jsonResponse(R"(["9.0.0"])")},
+        {"nested deeper than 64 levels", jsonResponse(R"({"version":"9.0.0","download_url":"https://example.com/get",)"
+                                                      R"("release_notes_url":"https://example.com/notes","extra":)" +
+                                                      std::string(64, '[') + std::string(64, ']') + "}")},
         {"larger than 64 KiB", jsonResponse(big)},
     };
     TlsServer server(certificates().serverCert, certificates().serverKey);

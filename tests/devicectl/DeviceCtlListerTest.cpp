@@ -204,7 +204,7 @@ TEST_F(DeviceCtlListerTest, NamesByUpperCasedUDID) {
 }
 
 TEST_F(DeviceCtlListerTest, DocumentsThatFailAsAWhole) {
-    const char* documents[] = {
+    const std::string documents[] = {
         "",
         "not json",
         "[]",
@@ -215,8 +215,10 @@ TEST_F(DeviceCtlListerTest, DocumentsThatFailAsAWhole) {
         R"({"result":{"devices":{"0":{}}}})",
         R"({"result":{"devices":[{},null]}})",
         R"({"result":{"devices":[]}, "size":1e999})",  // beyond a double: unreadable
+        // Nested 65 deep: past the bound every tool document is held to.
+        R"({"result":{"devices":[]}, "extra":)" + std::string(64, '[') + std::string(64, ']') + "}",
     };
-    for (const char* document : documents) {
+    for (const std::string& document : documents) {
         SCOPED_TRACE(document);
         try {
             DeviceCtlLister::decodeDeviceList(document);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <fstream>
 
 namespace orvanta {
@@ -145,6 +147,43 @@ TEST_F(AppLogStoreTest, SubscribersHearOfUserLineChangesOnTheMainQueue) {
     auto late = store->subscribe([] {});
     store.reset();
     late.reset();
+}
+
+// A full disk takes a line part of the way, or not at all. The file-size limit fails a
+// write the same way at a byte of our choosing (EFBIG where a disk says ENOSPC).
+TEST_F(AppLogStoreTest, AfterAFailedWriteTheNextLineStartsAFreshOne) {
+    const std::string first = "2025-05-02 12:00:00.250  first\n";
+    const std::string second = "2025-05-02 12:00:00.250  second, cut short by the full disk\n";
+    const std::string third = "2025-05-02 12:00:00.250  third\n";
+    const struct {
+        const char* name;
+        std::size_t room;  // bytes the failing write gets in
+        std::string file;
+    } cases[] = {
+        {"part of the line written", 20, first + second.substr(0, 20) + "\n" + third},
+        {"nothing written", 0, first + third},
+    };
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        auto store = makeStore();
+        store->diagnostic("first");
+        store->waitForFileWrites();
+
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit tight = saved;
+        tight.rlim_cur = first.size() + c.room;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+        store->diagnostic("second, cut short by the full disk");
+        store->waitForFileWrites();
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+        store->diagnostic("third");
+        EXPECT_EQ(fileText(*store), c.file);
+    }
+    std::signal(SIGXFSZ, previousHandler);
 }
 
 // Appends a line to a file just below the limit; the store then cuts it to its newest half.

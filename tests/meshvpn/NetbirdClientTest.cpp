@@ -80,6 +80,10 @@ TEST(NetbirdStatus, MalformedDocumentsFailToDecode) {
          }) {
         EXPECT_THROW(NetbirdClient::devicesFromStatus(document), StatusDocumentError) << document;
     }
+    // Valid, but nested past the bound every tool document is held to (the document is 65 deep).
+    EXPECT_THROW(NetbirdClient::devicesFromStatus(R"({"peers":{"details":[]},"extra":)" + std::string(64, '[') +
+                                                  std::string(64, ']') + "}"),
+                 StatusDocumentError);
 }
 
 class NetbirdClientRunTest : public ::testing::Test {

@@ -76,6 +76,10 @@ TEST(TailscaleStatus, MalformedDocumentsFailToDecode) {
          }) {
         EXPECT_THROW(TailscaleClient::devicesFromStatus(document), StatusDocumentError) << document;
     }
+    // Valid, but nested past the bound every tool document is held to (the document is 65 deep).
+    EXPECT_THROW(TailscaleClient::devicesFromStatus(R"({"Peer":{},"Extra":)" + std::string(64, '[') +
+                                                    std::string(64, ']') + "}"),
+                 StatusDocumentError);
     try {
         TailscaleClient::devicesFromStatus(R"({"Peer":{"nodekey:1f":{"DNSName":"phone."}}})");
     } catch (const StatusDocumentError& error) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <ctime>
 #include <fstream>
 
@@ -139,6 +141,17 @@ TEST_F(DeviceProfileStoreTest, UnreadableFileIsSetAsideBeforeTheNextSave) {
                                       return object.dump();
                                   }() +
                                   "]"},
+        // Valid, and each would load: but past the bounds every file and tool document is held to.
+        {"nested deeper than 64 levels", R"([)" +
+                                             [] {
+                                                 auto object = profile("a.local").toJSON();
+                                                 object["unknown"] =
+                                                     json::parse(std::string(64, '[') + std::string(64, ']'));
+                                                 return object.dump();
+                                             }() +
+                                             "]"},
+        {"larger than 16 MiB",
+         "[" + profile("a.local").toJSON().dump() + "]" + std::string(DeviceProfileStore::maxFileBytes, ' ')},
     };
     for (const auto& [name, document] : documents) {
         SCOPED_TRACE(name);
@@ -176,6 +189,33 @@ TEST_F(DeviceProfileStoreTest, SetAsideCopiesNeverOverwriteEachOther) {
     }
     EXPECT_EQ(test::readFile(folder / "devices.unreadable-2025-05-02_12-00-00.json"), "garbage 0");
     EXPECT_EQ(test::readFile(folder / "devices.unreadable-2025-05-02_12-00-00-2.json"), "garbage 1");
+}
+
+// A save killed between writing its temporary file and renaming it leaves the file; the
+// next start removes such files, and nothing else.
+TEST_F(DeviceProfileStoreTest, StartRemovesTheTemporaryFilesOfUnfinishedSaves) {
+    std::filesystem::create_directories(folder / ".devices.json.dIr123");
+    std::vector<std::string> kept = {".devices.json.Ab12C", ".devices.json.Ab12Cd7", ".devices.json.Ab_2Cd",
+                                     "devices.json.Ab12Cd", "x.devices.json.Ab12Cd", ".diagnostics.log.Ab12Cd",
+                                     ".devices.json.dIr123"};
+    for (const auto& name : kept) {
+        if (!std::filesystem::exists(folder / name)) writeText(folder / name, "kept");
+    }
+    // Another user's file of the pattern is not ours to remove (only root can make one).
+    if (::geteuid() == 0) {
+        writeText(folder / ".devices.json.Other1", "kept");
+        ASSERT_EQ(::chown((folder / ".devices.json.Other1").c_str(), 4242, 4242), 0);
+        kept.push_back(".devices.json.Other1");
+    }
+    writeText(folder / ".devices.json.Ab12Cd", "[{\"displayName\":");
+    writeText(folder / ".devices.json.zZ09aQ", "");
+    writeText(folder / "devices.json", "[]");
+
+    auto store = makeStore();
+    auto expected = kept;
+    expected.push_back("devices.json");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderEntries(folder), expected);
 }
 
 TEST_F(DeviceProfileStoreTest, EmptyFileIsNoProfilesAndNothingToSetAside) {

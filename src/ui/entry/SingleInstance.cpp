@@ -1,8 +1,9 @@
 #include "ui/entry/SingleInstance.h"
 
+#include "platform/AppPaths.h"
+
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QVariant>
 
 namespace orvanta::ui {
@@ -30,7 +31,7 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
 }
 
 QString SingleInstance::defaultSocketPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/app.orvanta.Orvanta";
+    return QString::fromStdString((AppPaths::runtimeDirectory() / "app.orvanta.Orvanta").string());
 }
 
 SingleInstance::Outcome SingleInstance::claim() {

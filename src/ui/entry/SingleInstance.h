@@ -33,7 +33,8 @@ public:
     // Why claim() failed, for the terminal.
     const QString& errorText() const { return errorText_; }
 
-    // $XDG_RUNTIME_DIR/app.orvanta.Orvanta (Qt picks a private folder when it is unset).
+    // app.orvanta.Orvanta in the runtime folder: $XDG_RUNTIME_DIR, else the app's own
+    // folder in the temporary folder (AppPaths::runtimeDirectory()).
     static QString defaultSocketPath();
 
     // A later start asked to be shown: shows a main window and says whether one is now on

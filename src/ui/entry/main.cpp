@@ -1,3 +1,4 @@
+#include "platform/AppPaths.h"
 #include "platform/BuildInfo.h"
 #include "platform/ProcessStartup.h"
 #include "ui/entry/OrvantaApp.h"
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 
 #include <cstdio>
 #include <memory>
@@ -22,6 +24,14 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(":/app.orvanta.Orvanta.svg"));
     // Closing the main window leaves the app running in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The app's folders must be ones that only this user can write to: another user's
+    // could hold planted profiles, or the socket a later start talks to.
+    if (const auto refusal = orvanta::AppPaths::prepareOwnFolders()) {
+        std::fprintf(stderr, "%s\n", refusal->c_str());
+        QMessageBox::critical(nullptr, "Orvanta", QString::fromStdString(*refusal));
+        return 1;
+    }
 
     // Blocks for as long as a running Orvanta takes to answer.
     orvanta::ui::SingleInstance instance(orvanta::ui::SingleInstance::defaultSocketPath());
