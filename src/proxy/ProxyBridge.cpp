@@ -81,7 +81,7 @@ void ProxyBridge::start(bool scanIfPortStale) {
 
     const WiFiAddress local = localIP_ ? localIP_() : WiFiAddress{};
     if (!local.address || !local.interfaceName) {
-        setState(ProxyBridgeState::error(ProxyBridgeText::noLocalAddress()));
+        setState(ProxyBridgeState::error(ProxyBridgeText::noLocalAddress(local.interfaceLabel())));
         return;
     }
     registrationInterface_ = *local.interfaceName;
