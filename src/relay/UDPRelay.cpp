@@ -339,10 +339,16 @@ std::error_code UDPRelay::receiveDatagrams() {
             if (isTransient(receiveError)) continue;
             return receiveError;
         }
-        auto found = flows_.find(source);
-        auto flow = found != flows_.end() ? found->second : bridge(source, now);
-        if (!flow) continue;  // no room for a new flow: its datagram is dropped
-        flow->place->touch(now);
+        std::shared_ptr<Flow> flow;
+        if (const auto found = flows_.find(source); found != flows_.end()) {
+            flow = found->second;
+            flow->place->touch(now);
+        } else {
+            // A new flow reads the clock afresh: flows that begin in one wake-up are still
+            // ordered by age.
+            flow = bridge(source, Clock::now());
+            if (!flow) continue;  // no room for a new flow: its datagram is dropped
+        }
         if (size == 0) continue;  // empty datagrams are dropped
         flow->forward(buffer.data(), size);
         if (flow->toRemote.full()) {
