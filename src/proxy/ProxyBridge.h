@@ -10,6 +10,7 @@
 #include "proxy/RelaySet.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -105,6 +106,8 @@ public:
     static constexpr PortRange scanRange{49152, 65535};
     static constexpr int scanConcurrency = 96;
     static constexpr int pairingBindAttempts = 32;
+    // Descriptors a start keeps free for the app's own work beside the bridge's sockets.
+    static constexpr std::size_t openFilesMargin = 256;
 
 private:
     friend struct ProxyBridgeTestAccess;
@@ -143,6 +146,8 @@ private:
                             std::uint16_t devicePort);
 
     void performStart(const std::string& localIP, std::uint16_t devicePort);
+    // The error text when the open-files limit leaves fewer descriptors free than `needed`.
+    static std::optional<std::string> openFilesShortage(std::size_t needed);
     void handleCriticalRelayFailure(std::uint16_t port, const std::string& transport, const std::error_code& error,
                                     std::uint64_t generation);
     void handleDiscoveredTunnelPort(std::uint16_t port, std::uint64_t generation, const std::string& localIP);

@@ -3,6 +3,7 @@
 #include "relay/TCPRelay.h"
 #include "relay/UDPRelay.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace orvanta {
@@ -58,6 +59,15 @@ void RelaySet::openRange(const std::string& localIP, const std::string& remoteHo
         }
         throw;
     }
+}
+
+std::size_t RelaySet::rangeSize(std::uint32_t first, std::uint32_t last, std::uint16_t skip) {
+    const std::uint32_t end = std::min<std::uint32_t>(last, 65535);
+    if (end < first) return 0;
+    std::size_t count = end - first + 1;
+    if (skip >= first && skip <= end) --count;
+    if (first == 0 && skip != 0) --count;  // port 0 gets no relay
+    return count;
 }
 
 void RelaySet::add(Pair pair) {

@@ -54,6 +54,8 @@ public:
     // pair this call opened stopped again.
     void openRange(const std::string& localIP, const std::string& remoteHost, std::uint32_t first, std::uint32_t last,
                    std::uint16_t skip);
+    // The ports openRange() opens relay pairs for.
+    static std::size_t rangeSize(std::uint32_t first, std::uint32_t last, std::uint16_t skip);
     // Appends an opened pair and covers its port.
     void add(Pair pair);
     // Stops the pairs on a port other than the control channel's, which stay listed.
