@@ -118,6 +118,8 @@ TEST_F(DesignSystemTest, LogConsoleRowsPlaceholderAndScrollPosition) {
     console.setLines({"Bridge is successful.", "Bridge is successful."});
     EXPECT_FALSE(console.isShowingPlaceholder());
     EXPECT_EQ(console.rowCount(), 2) << "equal lines are separate rows";
+    settle();
+    EXPECT_FALSE(console.textView()->verticalScrollBar()->isVisible()) << "no scroll bar while all lines show";
 
     QStringList many;
     for (int i = 0; i < 60; ++i) many << QString("line %1").arg(i);
@@ -125,6 +127,7 @@ TEST_F(DesignSystemTest, LogConsoleRowsPlaceholderAndScrollPosition) {
     settle();
     QScrollBar* bar = console.textView()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(bar->isVisible()) << "a scroll bar once there is more to read";
     EXPECT_EQ(bar->value(), 0) << "opens at the first line";
     bar->setValue(bar->maximum() / 2);
     const int reading = bar->value();
