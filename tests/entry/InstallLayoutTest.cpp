@@ -1,7 +1,9 @@
 // cmake --install lays down the program, its desktop entry and its icon under one
-// desktop-file id, the one the login item's autostart entry uses too.
+// desktop-file id, the one the login item's autostart entry uses too, and the program's
+// orvanta-dns-sd where the program finds it.
 #include "app/LaunchAtLogin.h"
 #include "platform/Subprocess.h"
+#include "platform/ToolPaths.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,12 @@ TEST(InstallLayoutTest, InstallsTheProgramWithADesktopEntryAndIconOfOneId) {
 
     const auto program = prefix / "bin/orvanta";
     EXPECT_EQ(::access(program.c_str(), X_OK), 0);
+    // Its own dns-sd in the libexec folder, never one that passes for the system's tool.
+    const auto dnsSd = prefix / "libexec/orvanta/orvanta-dns-sd";
+    EXPECT_EQ(::access(dnsSd.c_str(), X_OK), 0);
+    EXPECT_EQ(ToolPaths::dnsSdFor(program), dnsSd.string());
+    EXPECT_FALSE(std::filesystem::exists(prefix / "bin/dns-sd"));
+    EXPECT_FALSE(std::filesystem::exists(prefix / "bin/orvanta-dns-sd"));
     const auto entryPath = prefix / "share/applications" / LaunchAtLogin::entryFileName();
     ASSERT_TRUE(std::filesystem::exists(entryPath));
     const std::string entry = readFile(entryPath);

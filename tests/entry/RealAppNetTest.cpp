@@ -1,6 +1,7 @@
 // The real binary with an enabled profile on disk: started, it restores the bridge (TCP
 // reaches the phone through en0's relay); ended with SIGTERM, it leaves the registration
-// running; started again, it restores the bridge again.
+// (its orvanta-dns-sd, waiting here for an avahi-daemon that never comes) running; started
+// again, it restores the bridge again.
 #include "entry/support/RealApp.h"
 
 #include "netsupport/FakePhone.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 
@@ -19,14 +21,6 @@ namespace {
 
 constexpr const char* kMac = "192.0.2.10";
 constexpr const char* kPhone = "198.51.100.7";
-
-// The process id that a dns-sd or log stand-in recorded first in its file.
-pid_t recordedPid(const std::filesystem::path& record) {
-    std::ifstream in(record, std::ios::binary);
-    std::string pid;
-    std::getline(in, pid, '\0');
-    return pid.empty() ? 0 : static_cast<pid_t>(std::stol(pid));
-}
 
 bool alive(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 
@@ -39,11 +33,11 @@ protected:
         ASSERT_EQ(run("/usr/sbin/ip", {"addr", "add", std::string(kPhone) + "/32", "dev", "lo"}), 0);
 
         home.apply(display);
-        home.addStandIn("dns-sd", "dns-sd");
         home.addStandIn("log", "log-stream");
         home.addStandIn("xcrun", "xcrun");
         std::ofstream(home.path("log-stream.txt")).close();
-        ::setenv("ORVANTA_DNSSD_PROXY_RECORD", home.path("registration").c_str(), 1);
+        // No system bus here: the registration waits for one.
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + home.path("no-bus").string()).c_str(), 1);
         ::setenv("ORVANTA_LOG_STREAM_RECORD", home.path("log-stream").c_str(), 1);
         ::setenv("ORVANTA_LOG_STREAM_OUTPUT", home.path("log-stream.txt").c_str(), 1);
         ::setenv("ORVANTA_XCRUN_FIXTURE", fixturePath("bridge/devicectl-unavailable.json").c_str(), 1);
@@ -63,13 +57,18 @@ protected:
 
     // Starts the app and waits until TCP sent to en0's control port comes back from the phone.
     std::unique_ptr<Subprocess> startAndSeeTheBridgeRestored() {
-        std::filesystem::remove(home.path("registration"));
+        const auto before = home.proxyRegistrations();
         auto app = home.start();
         EXPECT_TRUE(eventually([&] { return tcpRoundTrip(kMac, 20000, "restored") == "restored" || !app->isRunning(); },
                                std::chrono::seconds(60)))
             << describe(*app);
         EXPECT_TRUE(app->isRunning()) << app->standardError();
-        EXPECT_TRUE(eventually([&] { return recordedPid(home.path("registration")) != 0; }));
+        EXPECT_TRUE(eventually([&] {
+            registration = 0;
+            for (const pid_t pid : home.proxyRegistrations())
+                if (std::find(before.begin(), before.end(), pid) == before.end()) registration = pid;
+            return registration != 0;
+        }));
         return app;
     }
 
@@ -87,6 +86,7 @@ protected:
 
     VirtualDisplay display;
     RealAppHome home;
+    pid_t registration = 0;  // of the last start
 };
 
 TEST_F(RealAppNetTest, RestoresTheEnabledBridgeAtEveryStartAndQuitsOnSigtermLeavingItsRegistration) {
@@ -100,7 +100,7 @@ TEST_F(RealAppNetTest, RestoresTheEnabledBridgeAtEveryStartAndQuitsOnSigtermLeav
     EXPECT_EQ(first->terminationStatus(), 0) << first->standardError();
     // The relays went with the process; the registration's dns-sd outlives it.
     EXPECT_TRUE(eventually([] { return tcpRoundTrip(kMac, 20000, "gone").empty(); }));
-    EXPECT_TRUE(alive(recordedPid(home.path("registration"))));
+    EXPECT_TRUE(alive(registration));
 
     auto second = startAndSeeTheBridgeRestored();
     second->terminate();

@@ -73,7 +73,7 @@ bool GlassButton::hitButton(const QPoint& position) const { return shape_.path(r
 void GlassButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const std::optional<QColor> tint = tint_ ? std::optional(designColor(*tint_, palette())) : std::nullopt;
+    const std::optional<QColor> tint = tint_ ? std::optional(designFill(*tint_, palette())) : std::nullopt;
     GlassPainter::paintSurface(painter, rect(), shape_, tint, palette());
     if (isDown() || underMouse()) {
         // Feedback under the pointer: a faint veil over the glass, darker while pressed.

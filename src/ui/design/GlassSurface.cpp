@@ -21,7 +21,7 @@ void GlassSurface::setTint(std::optional<ColorName> tint) {
 
 void GlassSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const std::optional<QColor> tint = tint_ ? std::optional(designColor(*tint_, palette())) : std::nullopt;
+    const std::optional<QColor> tint = tint_ ? std::optional(designFill(*tint_, palette())) : std::nullopt;
     GlassPainter::paintSurface(painter, rect(), shape_, tint, palette());
     paintCasterShadows(painter);
 }

@@ -37,7 +37,7 @@ private:
     int symbolPixels() const;
 
     QString symbol_;
-    ColorName color_ = ColorName::accent;
+    ColorName color_ = ColorName::accentText;
     int symbolSize_ = 0;
     qreal rotation_ = 0;
     bool hovered_ = false;

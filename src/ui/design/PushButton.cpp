@@ -61,7 +61,7 @@ void PushButton::paintEvent(QPaintEvent*) {
     QColor border = Qt::transparent;
     QColor foreground;
     if (style_ == Style::prominent) {
-        fill = designColor(ColorName::accent, pal);
+        fill = prominentFill(pal);
         if (role_ == Role::destructive) fill = designColor(ColorName::red, pal);
         foreground = QColor(255, 255, 255);
     } else {

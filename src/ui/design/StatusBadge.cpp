@@ -6,6 +6,10 @@
 #include "ui/design/TextStyle.h"
 
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvanta::ui {
 
@@ -13,16 +17,13 @@ namespace {
 constexpr int paddingX = 8;
 constexpr int paddingY = 4;
 constexpr int symbolGap = 4;
-
-QString oneLine(QString text) {
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
 }  // namespace
 
 StatusBadge::StatusBadge(const BridgeStatus& status, QWidget* parent) : QWidget(parent), status_(status) {
     setFont(textFont(TextStyle::caption, QFont::DemiBold));
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setToolTip(plainTextToolTip(text()));
 }
 
@@ -38,10 +39,33 @@ QString StatusBadge::text() const { return StatusPresentation::of(status_).text;
 
 int StatusBadge::symbolSize() const { return fontMetrics().height(); }
 
+void StatusBadge::layOut(QTextLayout& layout, qreal width) const {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // A line break in a message breaks the line here too.
+    QString shown = text();
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout.setText(shown);
+    layout.setFont(font());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+}
+
 QSize StatusBadge::sizeHint() const {
-    const QFontMetrics metrics = fontMetrics();
-    return {paddingX * 2 + symbolSize() + symbolGap + metrics.horizontalAdvance(oneLine(text())) + 1,
-            paddingY * 2 + metrics.height()};
+    // One line wide; narrower room makes it wrap (heightForWidth).
+    QTextLayout layout;
+    layOut(layout, 1e6);
+    qreal natural = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) natural = std::max(natural, layout.lineAt(i).naturalTextWidth());
+    const int textWidth = static_cast<int>(std::ceil(natural));
+    return {paddingX * 2 + symbolSize() + symbolGap + textWidth + 1, paddingY * 2 + fontMetrics().height()};
 }
 
 QSize StatusBadge::minimumSizeHint() const {
@@ -50,24 +74,35 @@ QSize StatusBadge::minimumSizeHint() const {
             paddingY * 2 + metrics.height()};
 }
 
+int StatusBadge::heightForWidth(int width) const {
+    QTextLayout layout;
+    layOut(layout, width - paddingX * 2 - symbolSize() - symbolGap);
+    const int textHeight =
+        std::max(fontMetrics().height(), static_cast<int>(std::ceil(layout.boundingRect().height())));
+    return paddingY * 2 + textHeight;
+}
+
 void StatusBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const StatusPresentation look = StatusPresentation::of(status_);
     const QColor color = designColor(look.color, palette());
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = (paddingY * 2 + fontMetrics().height()) / 2.0;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(color, 0.12));
-    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    painter.setBrush(withOpacity(designFill(look.color, palette()), 0.12));
+    painter.drawRoundedRect(capsule, radius, radius);
 
     const QRect content = rect().adjusted(paddingX, paddingY, -paddingX, -paddingY);
     const int side = symbolSize();
-    Symbols::paint(painter, QRectF(content.left(), content.center().y() - side / 2.0 + 0.5, side, side), look.symbol,
-                   color);
-    const QRect textRect = content.adjusted(side + symbolGap, 0, 0, 0);
+    QTextLayout layout;
+    layOut(layout, content.width() - side - symbolGap);
+    // Centred in the height given, which the layout may make taller than the text.
+    const qreal textHeight = std::max<qreal>(fontMetrics().height(), layout.boundingRect().height());
+    const qreal top = content.top() + std::max<qreal>(0, (content.height() - textHeight) / 2);
+    Symbols::paint(painter, QRectF(content.left(), top + 0.5, side, side), look.symbol, color);
     painter.setPen(color);
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                     fontMetrics().elidedText(oneLine(look.text), Qt::ElideRight, textRect.width()));
+    layout.draw(&painter, QPointF(content.left() + side + symbolGap, top));
 }
 
 }  // namespace orvanta::ui

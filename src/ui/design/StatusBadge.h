@@ -4,11 +4,14 @@
 
 #include <QWidget>
 
+class QTextLayout;
+
 namespace orvanta::ui {
 
 // The status symbol and text in the status colour (caption, semibold) on a capsule of the
-// colour at 12 %, padded 8 × 4. A long error text is cut short with "…"; the tooltip holds it
-// whole.
+// colour at 12 %, padded 8 × 4. A text wider than the room it is given wraps onto further
+// lines (an error's message is what tells the user what to do), the symbol beside the first;
+// a badge of several lines keeps the capsule's round ends at the one-line radius.
 class StatusBadge : public QWidget {
     Q_OBJECT
 public:
@@ -21,12 +24,16 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     int symbolSize() const;
+    // The text laid out in lines no wider than `width`; its height is the text's.
+    void layOut(QTextLayout& layout, qreal width) const;
 
     BridgeStatus status_;
 };

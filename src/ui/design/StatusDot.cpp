@@ -33,7 +33,7 @@ void StatusDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QColor color = statusColor(status_, palette());
+    const QColor color = statusFill(status_, palette());
     const QPointF centre = QRectF(rect()).center();
     const qreal radius = diameter_ / 2;
     if (status_.kind() != BridgeStatus::Case::off) {

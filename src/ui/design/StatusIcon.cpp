@@ -23,7 +23,7 @@ void StatusIcon::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = statusColor(status_, palette());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(color, 0.15));
+    painter.setBrush(withOpacity(statusFill(status_, palette()), 0.15));
     painter.drawPath(shape_.path(QRectF(rect())));
     // The design's symbol sizes are font sizes; a phone's glyph stands a little taller.
     const qreal glyph = symbolSize_ * 1.25;

@@ -31,3 +31,11 @@ QColor statusColor(const BridgeStatus& status, const QPalette& palette) {
 QColor statusColor(const BridgeStatus& status) { return statusColor(status, QGuiApplication::palette()); }
 
 }  // namespace orvanta::ui
+
+namespace orvanta::ui {
+
+QColor statusFill(const BridgeStatus& status, const QPalette& palette) {
+    return designFill(StatusPresentation::of(status).color, palette);
+}
+
+}  // namespace orvanta::ui

@@ -23,5 +23,7 @@ struct StatusPresentation {
 QString statusSymbolName(const BridgeStatus& status);
 QColor statusColor(const BridgeStatus& status, const QPalette& palette);
 QColor statusColor(const BridgeStatus& status);
+// The vivid form of the status colour, for the capsule, circle and dot behind or beside it.
+QColor statusFill(const BridgeStatus& status, const QPalette& palette);
 
 }  // namespace orvanta::ui

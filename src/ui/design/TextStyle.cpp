@@ -30,10 +30,18 @@ qreal applicationPointSize() {
     return font.pixelSize() > 0 ? font.pixelSize() * 72.0 / 96.0 : 10.0;
 }
 
-// The application font scaled from the design's body size to the given design size, never
-// below 7 points so that captions stay legible on a desktop with a small default font.
+// Points of this desktop per point of the design: the application font stands for body (13),
+// but never so small that a caption (10) falls below 8 points. Every style scales by the same
+// factor, so the design's size relations hold on any desktop; on a 9 or 10 point desktop body
+// comes out at 10.4 points, about the 13 pixels the design's body has.
+constexpr qreal designBody = 13;
+constexpr qreal designSmallest = 10;
+constexpr qreal smallestPoints = 8;
+
+qreal designScale() { return std::max(applicationPointSize() / designBody, smallestPoints / designSmallest); }
+
 QFont scaled(QFont font, qreal size) {
-    font.setPointSizeF(std::max(7.0, applicationPointSize() * size / 13.0));
+    font.setPointSizeF(designScale() * size);
     return font;
 }
 

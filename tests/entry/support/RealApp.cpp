@@ -74,10 +74,10 @@ RealAppHome::RealAppHome() {
 
 RealAppHome::~RealAppHome() { endLeftovers(); }
 
-// Every process started with this home's environment but ourselves: the stand-ins that the
-// app left behind, found by the ps listing's path that only this home's children carry.
-void RealAppHome::endLeftovers() const {
+// Found by the ps listing's path, which only this home's children carry.
+std::vector<pid_t> RealAppHome::children() const {
     const std::string marker = "ORVANTA_PS_LISTING=" + (root_ / "ps-listing.txt").string();
+    std::vector<pid_t> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -87,10 +87,28 @@ void RealAppHome::endLeftovers() const {
         std::string variable;
         while (std::getline(in, variable, '\0')) {
             if (variable != marker) continue;
-            ::kill(pid, SIGTERM);
+            found.push_back(pid);
             break;
         }
     }
+    return found;
+}
+
+// The stand-ins and registrations that the app left behind.
+void RealAppHome::endLeftovers() const {
+    for (const pid_t pid : children()) ::kill(pid, SIGTERM);
+}
+
+std::vector<pid_t> RealAppHome::proxyRegistrations() const {
+    const std::string program = (std::filesystem::path(ORVANTA_EXECUTABLE).parent_path() / "orvanta-dns-sd").string();
+    std::vector<pid_t> found;
+    for (const pid_t pid : children()) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+        std::vector<std::string> arguments;
+        for (std::string argument; std::getline(in, argument, '\0');) arguments.push_back(argument);
+        if (arguments.size() > 3 && arguments[0] == program && arguments[3] == "-P") found.push_back(pid);
+    }
+    return found;
 }
 
 void RealAppHome::apply(const VirtualDisplay& display) const {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orvanta::test {
 
@@ -54,7 +55,13 @@ public:
     // Starts the real orvanta among the stand-ins; its output goes to the test's log.
     std::unique_ptr<Subprocess> start() const;
 
+    // The app's proxy registrations (its orvanta-dns-sd -P) still running, the ones its
+    // earlier runs left behind included.
+    std::vector<pid_t> proxyRegistrations() const;
+
 private:
+    // Every process but ourselves started with this home's environment.
+    std::vector<pid_t> children() const;
     void endLeftovers() const;
 
     TemporaryDirectory root_;

@@ -10,6 +10,7 @@
 #include "ui/design/StatusBadge.h"
 #include "ui/design/SymbolDrawing.h"
 #include "ui/design/Symbols.h"
+#include "ui/design/TextStyle.h"
 
 #include <QImage>
 #include <QPainter>
@@ -171,6 +172,76 @@ TEST_F(DesignSystemTest, LabelsFollowASwitchBetweenLightAndDark) {
     QApplication::setPalette(dark);
     settle();
     EXPECT_EQ(label.palette().color(QPalette::WindowText), designColor(ColorName::orange, dark));
+}
+
+QPalette paletteOf(QColor window, QColor text, QColor highlight) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Highlight, highlight);
+    return palette;
+}
+
+TEST_F(DesignSystemTest, TextColoursReadOnTheWindowCardsAndTheirOwnCapsulesInBothModes) {
+    const std::vector<std::pair<const char*, QPalette>> palettes{
+        {"light", paletteOf(QColor(236, 236, 236), Qt::black, QColor(0, 122, 255))},
+        {"dark", paletteOf(QColor(40, 40, 40), QColor(235, 235, 235), QColor(10, 132, 255))},
+        // A pale highlight, as a desktop may choose: text in it is darkened until it reads.
+        {"light, pale accent", paletteOf(QColor(236, 236, 236), Qt::black, QColor(120, 200, 255))},
+    };
+    for (const auto& [mode, palette] : palettes) {
+        const QColor window = windowFill(palette);
+        const QColor card = composited(glassMaterial(palette), window);
+        for (ColorName name : {ColorName::primary, ColorName::secondary, ColorName::tertiary, ColorName::accentText,
+                               ColorName::orange, ColorName::green, ColorName::red}) {
+            for (const QColor& surface : {window, card}) {
+                const QColor text = composited(designColor(name, palette), surface);
+                EXPECT_GE(contrastRatio(text, surface), 4.5) << mode << " colour " << static_cast<int>(name);
+            }
+        }
+        // A status badge: its text on a capsule of its own fill at 12 %.
+        for (ColorName name : {ColorName::orange, ColorName::green, ColorName::red}) {
+            const QColor capsule = composited(withOpacity(designFill(name, palette), 0.12), card);
+            EXPECT_GE(contrastRatio(designColor(name, palette), capsule), 4.5) << mode << " badge " << int(name);
+        }
+        EXPECT_GE(contrastRatio(Qt::white, prominentFill(palette)), 4.5) << mode << ": white on a filled button";
+    }
+    EXPECT_DOUBLE_EQ(contrastRatio(Qt::black, Qt::white), 21.0);
+}
+
+TEST_F(DesignSystemTest, TextSizesKeepTheirRelationsWithNoTextBelowEightPoints) {
+    const QFont original = QApplication::font();
+    for (const qreal desktop : {7.0, 9.0, 10.0, 13.0}) {
+        QFont font = original;
+        font.setPointSizeF(desktop);
+        QApplication::setFont(font);
+        const qreal body = textFont(TextStyle::body).pointSizeF();
+        EXPECT_GE(textFont(TextStyle::caption).pointSizeF(), 8.0) << desktop;
+        EXPECT_GE(textFont(TextStyle::caption2).pointSizeF(), 8.0) << desktop;
+        EXPECT_NEAR(textFont(TextStyle::caption).pointSizeF() / body, 10.0 / 13.0, 0.01) << desktop;
+        EXPECT_NEAR(textFont(TextStyle::callout).pointSizeF() / body, 12.0 / 13.0, 0.01) << desktop;
+        EXPECT_NEAR(textFont(TextStyle::title2).pointSizeF() / body, 17.0 / 13.0, 0.01) << desktop;
+        EXPECT_GE(monospacedSystemFont(11).pointSizeF(), 8.0) << desktop;
+        // A desktop font large enough for 8-point captions is body as it stands.
+        if (desktop >= 10.4) {
+            EXPECT_DOUBLE_EQ(body, desktop);
+        }
+    }
+    QApplication::setFont(original);
+}
+
+TEST_F(DesignSystemTest, AStatusBadgeWrapsALongErrorInsteadOfCuttingItShort) {
+    StatusBadge badge(
+        BridgeStatus::error("phone.local is still live on the local network; switch Wi-Fi off on the "
+                            "phone or wait until it has left."));
+    const int oneLine = badge.sizeHint().height();
+    EXPECT_TRUE(badge.hasHeightForWidth());
+    EXPECT_EQ(badge.heightForWidth(badge.sizeHint().width()), oneLine);
+    EXPECT_GE(badge.heightForWidth(150), 3 * (oneLine - 8)) << "three lines or more at 150 pixels";
+    // A short status is one line and no wider than its text.
+    StatusBadge off(BridgeStatus::off());
+    EXPECT_EQ(off.heightForWidth(400), off.sizeHint().height());
+    EXPECT_LT(off.sizeHint().width(), 80);
 }
 
 }  // namespace
