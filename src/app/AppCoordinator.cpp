@@ -90,10 +90,8 @@ void AppCoordinator::init() {
             if (const auto self = weak.lock()) self->diagnostic(line);
         });
     };
-    bonjourCapture_->onServiceUpdated = [weak](const CapturedBonjourService& service) {
-        MainQueue::post([weak, service] {
-            if (const auto self = weak.lock()) self->upsertCapturedService(service);
-        });
+    bonjourCapture_->onServiceUpdated = [weak, pending = pendingSightings_](const CapturedBonjourService& service) {
+        queueSighting(weak, *pending, service);
     };
     bonjourCapture_->onLog = logHandler;
     bonjourCapture_->activeProxyHosts = [hosts = activeProxyHosts_] {
@@ -116,8 +114,8 @@ void AppCoordinator::init() {
             interfaceMonitor_->start();
         }
     } catch (const std::exception& error) {
-        diagnostic(std::string("Wi-Fi address (en0) cannot be followed: ") + error.what() +
-                   " \u2014 bridges will not restart when it changes");
+        diagnostic("Wi-Fi address (" + dependencies_.wifiAddress().interfaceLabel() +
+                   ") cannot be followed: " + error.what() + " \u2014 bridges will not restart when it changes");
     }
 }
 

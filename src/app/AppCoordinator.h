@@ -143,6 +143,15 @@ private:
         std::set<std::string> hosts;
     };
 
+    // Sightings from the capture's queue that the main queue has not applied yet: the
+    // newest per host, as applying them would leave it. One task on the main queue at a
+    // time takes them all, so a flood costs one pass over the published list per turn.
+    struct PendingSightings {
+        std::mutex mutex;
+        std::map<std::string, CapturedBonjourService> byHost;
+        bool posted = false;
+    };
+
     void init();
     void publish();
     void diagnostic(const std::string& line);
@@ -167,7 +176,10 @@ private:
     void setStatus(const std::string& profileID, BridgeStatus status);
 
     // Discovery (AppCoordinatorDiscovery.cpp).
-    void upsertCapturedService(const CapturedBonjourService& service);
+    static void queueSighting(const std::weak_ptr<AppCoordinator>& weak, PendingSightings& pending,
+                              const CapturedBonjourService& service);
+    void applyPendingSightings();
+    bool upsertCapturedService(CapturedBonjourService service);
     void pruneStaleCapturedServices(double staleAfterSeconds);
     void applyResolvedNames(const std::map<std::string, std::string>& names);
     void applyDevices(const std::vector<MeshVPNDevice>& devices, const std::string& providerID);
@@ -205,6 +217,7 @@ private:
     std::uint64_t staleCheckGeneration_ = 0;
     Subscription logSubscription_;
     const std::shared_ptr<ActiveProxyHosts> activeProxyHosts_ = std::make_shared<ActiveProxyHosts>();
+    const std::shared_ptr<PendingSightings> pendingSightings_ = std::make_shared<PendingSightings>();
     bool restored_ = false;
 
     ChangePublisher changes_;

@@ -40,14 +40,53 @@ void AppCoordinator::scheduleStaleCheck(std::uint64_t generation) {
     });
 }
 
-void AppCoordinator::upsertCapturedService(const CapturedBonjourService& service) {
-    CapturedBonjourService copy = service;
+// On the capture's queue.
+void AppCoordinator::queueSighting(const std::weak_ptr<AppCoordinator>& weak, PendingSightings& pending,
+                                   const CapturedBonjourService& service) {
+    {
+        std::lock_guard lock(pending.mutex);
+        // A later sighting of the host replaces the earlier one, as its upsert would.
+        pending.byHost.insert_or_assign(service.host, service);
+        if (pending.posted) return;  // the task on its way takes this one too
+        pending.posted = true;
+    }
+    MainQueue::post([weak] {
+        if (const auto self = weak.lock()) self->applyPendingSightings();
+    });
+}
+
+void AppCoordinator::applyPendingSightings() {
+    std::map<std::string, CapturedBonjourService> batch;
+    {
+        std::lock_guard lock(pendingSightings_->mutex);
+        batch.swap(pendingSightings_->byHost);
+        pendingSightings_->posted = false;
+    }
+    bool rebuild = false;
+    for (auto& [host, service] : batch) rebuild |= !upsertCapturedService(std::move(service));
+    if (rebuild) {
+        publishCapturedServices();
+    } else {
+        publish();
+    }
+}
+
+// Stores the sighting; a refresh of a known host is also written into the published list
+// in place. False when the host is new, so the list needs rebuilding.
+bool AppCoordinator::upsertCapturedService(CapturedBonjourService service) {
     if (const auto name = resolvedNamesByUDID_.find(UnicodeCase::uppercased(service.name));
         name != resolvedNamesByUDID_.end()) {
-        copy.resolvedDeviceName = name->second;
+        service.resolvedDeviceName = name->second;
     }
-    capturedServicesByHost_[copy.host] = std::move(copy);
-    publishCapturedServices();
+    const auto [entry, inserted] = capturedServicesByHost_.insert_or_assign(service.host, std::move(service));
+    if (inserted) return false;
+    // The published list holds the map's values in the map's order: by host.
+    const auto published = std::lower_bound(
+        capturedServices_.begin(), capturedServices_.end(), entry->first,
+        [](const CapturedBonjourService& listed, const std::string& host) { return listed.host < host; });
+    if (published == capturedServices_.end() || published->host != entry->first) return false;
+    *published = entry->second;
+    return true;
 }
 
 void AppCoordinator::pruneStaleCapturedServices(double staleAfter) {

@@ -38,8 +38,12 @@ DNSServiceProxy::ProxyError DNSServiceProxy::ProxyError::notRunning() {
 }
 
 DNSServiceProxy::DNSServiceProxy(ToolPaths tools, SignalSender sendTerminate)
+    : DNSServiceProxy(std::move(tools), std::move(sendTerminate), Timeouts{}) {}
+
+DNSServiceProxy::DNSServiceProxy(ToolPaths tools, SignalSender sendTerminate, Timeouts timeouts)
     : tools_(std::move(tools)),
-      sendTerminate_(sendTerminate ? std::move(sendTerminate) : SignalSender(terminateProcess)) {}
+      sendTerminate_(sendTerminate ? std::move(sendTerminate) : SignalSender(terminateProcess)),
+      timeouts_(timeouts) {}
 
 DNSServiceProxy::~DNSServiceProxy() { stop(); }
 
@@ -67,7 +71,12 @@ void DNSServiceProxy::stop() {
     if (!process_) return;
     if (process_->isRunning()) {
         process_->terminate();
-        process_->waitUntilExit();
+        // A registration that ignores SIGTERM or hangs must not hold the main thread.
+        if (!process_->waitUntilExit(timeouts_.terminationGrace)) {
+            process_->kill();
+            // SIGKILL ends it at once; should the kernel still hold it, its monitor reaps it later.
+            process_->waitUntilExit(timeouts_.terminationGrace);
+        }
     }
     process_.reset();
 }
@@ -76,12 +85,19 @@ void DNSServiceProxy::killOrphanedRegistrations(const std::string& instanceName)
     // An empty name is part of every line: it must not end every registration of the user.
     if (instanceName.empty()) return;
     killMatchingProxyProcesses([&](const std::string& line) { return line.find(instanceName) != std::string::npos; },
-                               tools_, sendTerminate_);
+                               tools_, sendTerminate_, timeouts_.processListing);
 }
 
 void DNSServiceProxy::killAllOrphanedProxyProcesses(const std::function<void(const std::string&)>& onLog,
                                                     const ToolPaths& tools, const SignalSender& sendTerminate) {
-    const auto identifiers = killMatchingProxyProcesses([](const std::string&) { return true; }, tools, sendTerminate);
+    killAllOrphanedProxyProcesses(onLog, tools, sendTerminate, Timeouts{});
+}
+
+void DNSServiceProxy::killAllOrphanedProxyProcesses(const std::function<void(const std::string&)>& onLog,
+                                                    const ToolPaths& tools, const SignalSender& sendTerminate,
+                                                    const Timeouts& timeouts) {
+    const auto identifiers = killMatchingProxyProcesses([](const std::string&) { return true; }, tools, sendTerminate,
+                                                        timeouts.processListing);
     if (identifiers.empty() || !onLog) return;
     std::string list;
     for (const pid_t pid : identifiers) {
@@ -94,12 +110,15 @@ void DNSServiceProxy::killAllOrphanedProxyProcesses(const std::function<void(con
 
 std::vector<pid_t> DNSServiceProxy::killMatchingProxyProcesses(const std::function<bool(const std::string&)>& test,
                                                                const ToolPaths& tools,
-                                                               const SignalSender& sendTerminate) {
+                                                               const SignalSender& sendTerminate,
+                                                               std::chrono::milliseconds listingTimeout) {
     std::string output;
     try {
-        auto ps =
-            Subprocess::launch(tools.ps, {"-axo", "pid=,command="}, {.standardOutput = Subprocess::Output::collect});
-        ps->waitUntilExit();
+        auto ps = Subprocess::launch(tools.ps, {"-axo", "pid=,command="},
+                                     {.standardOutput = Subprocess::Output::collect, .timeLimit = listingTimeout});
+        ps->waitUntilExit();  // bounded: past its time the monitor kills it
+        // Killed for its time: a cut-off list could name a process by half an identifier.
+        if (ps->timedOut()) return {};
         output = ps->standardOutput();
     } catch (const std::exception&) {
         return {};

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -20,7 +21,8 @@ class Subprocess;
 // Advertises a phone's service on this machine's interface through one long-running
 // `dns-sd -P` proxy registration, and ends registrations that an earlier run left behind
 // (found in the `ps` list). Everything runs on the caller's thread (the main thread) and
-// blocks it: stop() until dns-sd has exited, the clean-up until ps has listed everything.
+// blocks it: stop() until dns-sd has exited, the clean-up until ps has listed everything,
+// each for a bounded time.
 class DNSServiceProxy {
 public:
     class ProxyError : public std::exception {
@@ -47,7 +49,16 @@ public:
     // Tests pass a recorder so that nothing outside the test is ever signalled.
     using SignalSender = std::function<void(pid_t)>;
 
+    // How long the main thread waits for the tools.
+    struct Timeouts {
+        // A registration still running this long after SIGTERM gets SIGKILL.
+        std::chrono::milliseconds terminationGrace{2000};
+        // A ps that has not finished by then is killed and counts as listing no process.
+        std::chrono::milliseconds processListing{5000};
+    };
+
     explicit DNSServiceProxy(ToolPaths tools = {}, SignalSender sendTerminate = {});
+    DNSServiceProxy(ToolPaths tools, SignalSender sendTerminate, Timeouts timeouts);
     ~DNSServiceProxy();  // does what stop() does
     DNSServiceProxy(const DNSServiceProxy&) = delete;
     DNSServiceProxy& operator=(const DNSServiceProxy&) = delete;
@@ -60,7 +71,8 @@ public:
                              std::uint16_t port, const std::string& host, const std::string& targetIP,
                              const std::string& interfaceName, const std::map<std::string, std::string>& txt);
 
-    // Ends this object's registration, if any, and waits for dns-sd to exit.
+    // Ends this object's registration, if any, and waits for dns-sd to exit: SIGTERM, then
+    // SIGKILL once the grace time has passed.
     void stop();
 
     bool isRegistered() const noexcept { return process_ != nullptr; }
@@ -69,14 +81,19 @@ public:
     // any was signalled and onLog is set, reports them all in one line.
     static void killAllOrphanedProxyProcesses(const std::function<void(const std::string&)>& onLog,
                                               const ToolPaths& tools = {}, const SignalSender& sendTerminate = {});
+    static void killAllOrphanedProxyProcesses(const std::function<void(const std::string&)>& onLog,
+                                              const ToolPaths& tools, const SignalSender& sendTerminate,
+                                              const Timeouts& timeouts);
 
 private:
     static std::vector<pid_t> killMatchingProxyProcesses(const std::function<bool(const std::string&)>& test,
-                                                         const ToolPaths& tools, const SignalSender& sendTerminate);
+                                                         const ToolPaths& tools, const SignalSender& sendTerminate,
+                                                         std::chrono::milliseconds listingTimeout);
     void killOrphanedRegistrations(const std::string& instanceName) const;
 
     ToolPaths tools_;
     SignalSender sendTerminate_;
+    Timeouts timeouts_;
     std::unique_ptr<Subprocess> process_;
 };
 

@@ -47,6 +47,8 @@ void ZoneDumpParser::setCurrentService(std::string serviceType, std::string doma
 void ZoneDumpParser::reset() {
     pendingBytes_.clear();
     readBuffer_.clear();
+    discardingLine_ = false;
+    loggedLongLine_ = false;
     srvByRecordName_.clear();
     txtByRecordName_.clear();
     loggedRejections_.clear();
@@ -65,15 +67,38 @@ void ZoneDumpParser::consumeBytes(std::string_view bytes) {
 }
 
 void ZoneDumpParser::consume(std::string_view text) {
-    readBuffer_.append(text);
-    std::size_t lineStart = 0;
-    for (;;) {
-        const std::size_t newline = readBuffer_.find('\n', lineStart);
-        if (newline == std::string::npos) break;
-        consumeLine(std::string_view(readBuffer_).substr(lineStart, newline - lineStart));
-        lineStart = newline + 1;
+    // Only the new text is searched for line ends: the unfinished line in readBuffer_ is
+    // known to hold none, however many chunks it took.
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        const bool complete = newline != std::string_view::npos;
+        const std::string_view piece = complete ? text.substr(0, newline) : text;
+        if (discardingLine_) {
+            // The rest of a line already found too long.
+        } else if (piece.size() > maxLineLength - readBuffer_.size()) {
+            dropLongLine();
+        } else if (!complete) {
+            readBuffer_.append(piece);
+        } else if (readBuffer_.empty()) {
+            consumeLine(piece);
+        } else {
+            readBuffer_.append(piece);
+            consumeLine(readBuffer_);
+            readBuffer_.clear();
+        }
+        if (!complete) return;
+        discardingLine_ = false;
+        text.remove_prefix(newline + 1);
     }
-    readBuffer_.erase(0, lineStart);
+}
+
+void ZoneDumpParser::dropLongLine() {
+    readBuffer_.clear();
+    readBuffer_.shrink_to_fit();
+    discardingLine_ = true;
+    if (loggedLongLine_) return;
+    loggedLongLine_ = true;
+    if (onLog) onLog("Bonjour: ignoring a zone-dump line longer than " + std::to_string(maxLineLength) + " bytes.");
 }
 
 void ZoneDumpParser::consumeLine(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "bonjour/CapturedBonjourService.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,6 +32,10 @@ public:
         std::vector<std::string> tokens;
     };
 
+    // Longer lines are dropped: no record comes near it, and an endless line must not
+    // grow without bound.
+    static constexpr std::size_t maxLineLength = 65536;
+
     ZoneDumpParser() = default;
 
     std::function<void(const CapturedBonjourService&)> onServiceUpdated;
@@ -42,7 +47,8 @@ public:
     const std::string& currentDomain() const noexcept { return currentDomain_; }
     void setCurrentService(std::string serviceType, std::string domain);
 
-    // Forgets the partial line, every record and every logged name.
+    // Forgets the partial line, every record and every logged name (the long-line notice
+    // included).
     void reset();
 
     // Raw bytes as read from the tool's pipe. Decoded as UTF-8; a read that ends inside a
@@ -61,13 +67,16 @@ public:
 
 private:
     void consumeLine(std::string_view line);
+    void dropLongLine();
     void emit(const std::string& recordName);
     void logRejection(const std::string& recordName, const std::string& reason);
     void logRecovery(const std::string& recordName, const std::string& recoveredReason);
     bool markLogged(const std::string& recordName);
 
-    std::string pendingBytes_;  // start of a UTF-8 character cut off by the last read
-    std::string readBuffer_;    // text after the last complete line
+    std::string pendingBytes_;     // start of a UTF-8 character cut off by the last read
+    std::string readBuffer_;       // text after the last complete line, at most maxLineLength bytes
+    bool discardingLine_ = false;  // the line being read is too long: skipped up to its end
+    bool loggedLongLine_ = false;
     std::map<std::string, SRVRecord> srvByRecordName_;
     std::map<std::string, TXTRecord> txtByRecordName_;
     std::string currentServiceType_ = "_remotepairing._tcp";

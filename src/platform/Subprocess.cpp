@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -25,6 +28,8 @@ struct Subprocess::State {
     pid_t pid = -1;
     int pidfd = -1;  // Linux: signals and exit notices that cannot reach a reused identifier
     Options options;
+    // Options::timeLimit from the launch; the monitor kills the child there.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
 
     mutable std::mutex mutex;
     std::condition_variable finishedChanged;
@@ -35,6 +40,8 @@ struct Subprocess::State {
     std::string collectedOutput;
     std::string collectedError;
     std::function<void(std::string)> onOutput;
+    bool outputLimitExceeded = false;
+    bool timedOut = false;
 
     ~State() {
         if (pidfd >= 0) ::close(pidfd);
@@ -42,6 +49,18 @@ struct Subprocess::State {
 };
 
 namespace {
+
+// Called with the mutex held and before the monitor has recorded the exit, so the child
+// has not been reaped and its identifier is still its own.
+void signalChild(const Subprocess::State& state, int signalNumber) {
+    if (state.pidfd >= 0) {
+        ProcessDescriptor::signal(state.pidfd, signalNumber);
+        return;
+    }
+    // Without pidfds: the monitor reaps shortly before it records the exit, a window in
+    // which the identifier could in theory be reused; pidfds close it where they exist.
+    ::kill(state.pid, signalNumber);
+}
 
 struct Pipe {
     int read = -1;
@@ -78,7 +97,17 @@ bool readChunk(int fd, std::string& chunk) {
 void deliver(Subprocess::State& state, Subprocess::Output kind, bool isError, std::string chunk) {
     if (kind == Subprocess::Output::collect) {
         std::lock_guard lock(state.mutex);
-        (isError ? state.collectedError : state.collectedOutput) += chunk;
+        if (state.outputLimitExceeded) return;  // the child is being killed: the rest is dropped
+        std::string& target = isError ? state.collectedError : state.collectedOutput;
+        const std::size_t limit = state.options.outputLimit;
+        const std::size_t collected = state.collectedOutput.size() + state.collectedError.size();
+        if (limit == 0 || chunk.size() <= limit - collected) {
+            target += chunk;
+            return;
+        }
+        target.append(chunk, 0, limit - collected);
+        state.outputLimitExceeded = true;
+        signalChild(state, SIGKILL);
         return;
     }
     if (kind == Subprocess::Output::stream) {
@@ -130,7 +159,20 @@ void monitor(std::shared_ptr<Subprocess::State> state, int outFd, int errFd) {
             pidIndex = count;
             fds[count++] = {state->pidfd, POLLIN, 0};
         }
-        const int timeout = state->pidfd >= 0 ? -1 : 50;
+        int timeout = state->pidfd >= 0 ? -1 : 50;
+        if (state->deadline) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*state->deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                std::lock_guard lock(state->mutex);
+                state->timedOut = true;
+                signalChild(*state, SIGKILL);
+                state->deadline.reset();  // only the monitor reads it
+            } else {
+                const int leftMs = static_cast<int>(std::min<std::int64_t>(left.count(), 60'000));
+                timeout = timeout < 0 ? leftMs : std::min(timeout, leftMs);
+            }
+        }
         const int ready = ::poll(fds, static_cast<nfds_t>(count), timeout);
         if (ready < 0 && errno != EINTR) break;
         std::string chunk;
@@ -162,11 +204,17 @@ void monitor(std::shared_ptr<Subprocess::State> state, int outFd, int errFd) {
     }
 
     // Everything the child wrote is in the pipes now; take it without waiting for others.
+    // Past the output bound nothing more is kept, and a grandchild that goes on printing
+    // must not hold us here.
+    auto overLimit = [&] {
+        std::lock_guard lock(state->mutex);
+        return state->outputLimitExceeded;
+    };
     auto drain = [&](int& fd, Subprocess::Output kind, bool isError) {
         if (fd < 0) return;
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         std::string chunk;
-        while (readChunk(fd, chunk) && !chunk.empty()) deliver(*state, kind, isError, std::move(chunk));
+        while (!overLimit() && readChunk(fd, chunk) && !chunk.empty()) deliver(*state, kind, isError, std::move(chunk));
         ::close(fd);
         fd = -1;
         if (!isError && kind == Subprocess::Output::stream) deliver(*state, kind, false, {});
@@ -260,6 +308,7 @@ std::unique_ptr<Subprocess> Subprocess::launch(const std::string& executable, co
     }
 
     auto state = std::make_shared<State>();
+    if (options.timeLimit.count() > 0) state->deadline = std::chrono::steady_clock::now() + options.timeLimit;
     state->pid = pid;
     state->pidfd = ProcessDescriptor::open(pid);
     state->onOutput = options.onOutput;
@@ -281,14 +330,12 @@ bool Subprocess::isRunning() const {
 
 void Subprocess::terminate() {
     std::lock_guard lock(state_->mutex);
-    if (state_->exited) return;
-    if (state_->pidfd >= 0) {
-        ProcessDescriptor::signal(state_->pidfd, SIGTERM);
-        return;
-    }
-    // Without pidfds: the monitor reaps shortly before it records the exit, a window in
-    // which the identifier could in theory be reused; pidfds close it where they exist.
-    ::kill(state_->pid, SIGTERM);
+    if (!state_->exited) signalChild(*state_, SIGTERM);
+}
+
+void Subprocess::kill() {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->exited) signalChild(*state_, SIGKILL);
 }
 
 int Subprocess::waitUntilExit() {
@@ -320,6 +367,16 @@ bool Subprocess::terminatedBySignal() const {
 bool Subprocess::exitStatusKnown() const {
     std::lock_guard lock(state_->mutex);
     return state_->statusKnown;
+}
+
+bool Subprocess::outputLimitExceeded() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->outputLimitExceeded;
+}
+
+bool Subprocess::timedOut() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->timedOut;
 }
 
 std::string Subprocess::standardOutput() const {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,7 +15,8 @@ namespace orvanta {
 // search. Standard input is the null device; the child inherits no descriptor but 0-2.
 // One monitor thread per child collects its output while it runs (so an output larger
 // than a pipe never stalls it) and reaps it, also when nobody waits: dropping the
-// Subprocess neither kills nor leaks the child.
+// Subprocess neither kills nor leaks the child. A run may be bounded in output and in
+// time; the monitor kills a child that goes past either.
 class Subprocess {
 public:
     enum class Output {
@@ -29,6 +31,12 @@ public:
         // For Output::stream: called on the monitor thread with each chunk read, then once
         // with an empty chunk when the output has ended. Hop to your own queue from here.
         std::function<void(std::string chunk)> onOutput;
+        // The most bytes collected (Output::collect, both outputs together); a child that
+        // prints more is killed and outputLimitExceeded() is true. 0: no bound.
+        std::size_t outputLimit = 0;
+        // The longest the child may run; past it the child is killed and timedOut() is
+        // true. Zero: no bound.
+        std::chrono::milliseconds timeLimit{0};
     };
 
     // Throws std::system_error with the launch error when the child cannot be started,
@@ -46,6 +54,8 @@ public:
 
     // Sends SIGTERM unless the child has already exited; never signals a reused identifier.
     void terminate();
+    // Sends SIGKILL unless the child has already exited.
+    void kill();
     // Blocks until the child has exited and its collected output is complete; returns
     // terminationStatus().
     int waitUntilExit();
@@ -60,6 +70,10 @@ public:
     // the kernel reaps children itself. Never a success.
     bool exitStatusKnown() const;
     static constexpr int unknownStatus = -1;
+
+    // The monitor killed the child for going past Options::outputLimit or timeLimit.
+    bool outputLimitExceeded() const;
+    bool timedOut() const;
 
     // Collected output (Output::collect); complete once the child has exited.
     std::string standardOutput() const;

@@ -2,9 +2,12 @@
 
 #include "meshvpn/MeshVPNProviderRegistry.h"
 #include "meshvpn/tailscale/TailscaleAdapter.h"
+#include "platform/RunLoop.h"
 #include "support/CoordinatorHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace orvanta {
 namespace {
@@ -75,6 +78,58 @@ TEST_F(AppCoordinatorDiscoveryTest, OneServicePerHostAndNamesFromDevicectl) {
     AppCoordinatorTestAccess::captureService(*coordinator, service("00008110-001A2B3C0E58801E", "Other.local", 0s));
     ASSERT_TRUE(runUntil([&] { return coordinator->capturedServices().size() == 2; }));
     EXPECT_EQ(coordinator->capturedServices()[0].resolvedDeviceName, std::optional<std::string>("Test iPhone"));
+}
+
+// Hands every task to the test's run loop and counts what is posted.
+class CountingMainQueue final : public MainQueueExecutor {
+public:
+    explicit CountingMainQueue(std::shared_ptr<RunLoop> loop) : loop_(std::move(loop)) {}
+    void post(std::function<void()> task) override {
+        ++posts;
+        loop_->post(std::move(task));
+    }
+    void postAfter(std::chrono::milliseconds delay, std::function<void()> task) override {
+        loop_->postAfter(delay, std::move(task));
+    }
+    bool isCurrent() const override { return loop_->isCurrent(); }
+
+    std::atomic<int> posts{0};
+
+private:
+    const std::shared_ptr<RunLoop> loop_;
+};
+
+TEST_F(AppCoordinatorDiscoveryTest, AFloodOfSightingsIsAppliedAndPublishedOncePerTurnOfTheMainQueue) {
+    make();
+    loop->drain();  // what the construction published
+    const auto counting = std::make_shared<CountingMainQueue>(loop);
+    MainQueue::install(counting);
+    const auto hostOf = [](int i) { return "host-" + std::to_string(100000 + i) + ".local"; };
+
+    // 5000 services and a second sighting of the first 100 arrive while the main queue
+    // runs nothing else.
+    constexpr int count = 5000;
+    for (int i = 0; i < count; ++i) AppCoordinatorTestAccess::captureService(*coordinator, service("I", hostOf(i), 1s));
+    for (int i = 0; i < 100; ++i) AppCoordinatorTestAccess::captureService(*coordinator, service("J", hostOf(i), 0s));
+    EXPECT_LE(counting->posts.load(), 1) << "one task takes every sighting that waits";
+    const int publishedBefore = publishes;
+    ASSERT_TRUE(runUntil([&] { return coordinator->capturedServices().size() == count; }));
+    loop->drain();
+    EXPECT_EQ(publishes - publishedBefore, 1);
+    EXPECT_EQ(coordinator->capturedServices()[0].name, "J");  // the later sighting of a host
+    EXPECT_EQ(coordinator->capturedServices()[100].name, "I");
+    EXPECT_EQ(coordinator->capturedServices().back().host, hostOf(count - 1));
+
+    // Refreshes of known hosts, and a new one among them, in the next turn.
+    AppCoordinatorTestAccess::captureService(*coordinator, service("K", hostOf(7), 0s));
+    AppCoordinatorTestAccess::captureService(*coordinator, service("K", "a-new.local", 0s));
+    AppCoordinatorTestAccess::captureService(*coordinator, service("K", hostOf(4000), 0s));
+    ASSERT_TRUE(runUntil([&] { return coordinator->capturedServices().size() == count + 1; }));
+    EXPECT_EQ(coordinator->capturedServices()[0].host, "a-new.local");
+    EXPECT_EQ(coordinator->capturedServices()[8].name, "K");
+    EXPECT_EQ(coordinator->capturedServices()[4001].name, "K");
+    AppCoordinatorTestAccess::captureService(*coordinator, service("L", hostOf(9), 0s));  // a refresh alone
+    ASSERT_TRUE(runUntil([&] { return coordinator->capturedServices()[10].name == "L"; }));
 }
 
 TEST_F(AppCoordinatorDiscoveryTest, AFailedListingKeepsTheLastListAndASuccessClearsTheError) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -111,6 +112,23 @@ TEST_F(DNSServiceProxyTest, RegistersWithTheExactCommandLineAndStopEndsAndReapsI
     proxy.stop();  // nothing left to stop
 }
 
+TEST_F(DNSServiceProxyTest, ARegistrationThatIgnoresSIGTERMIsKilledAfterTheGraceTime) {
+    ::setenv("ORVANTA_DNSSD_PROXY_IGNORE_TERM", "1", 1);
+    DNSServiceProxy proxy(tools, recordingSender(), {.terminationGrace = 200ms});
+    proxy.registerProxyRecord("iPhone", "_remotepairing._tcp", "local", 55321, "iPhone.local", "192.0.2.10", "en0", {});
+    const pid_t pid = waitForRegistration().pid;
+    ::unsetenv("ORVANTA_DNSSD_PROXY_IGNORE_TERM");
+
+    // Should stop() wait for good, the test ends the registration itself and fails.
+    auto stopping = std::async(std::launch::async, [&] { proxy.stop(); });
+    const bool returned = stopping.wait_for(10s) == std::future_status::ready;
+    if (!returned) ::kill(pid, SIGKILL);
+    stopping.wait();
+    EXPECT_TRUE(returned) << "stop() waits for a registration that ignores SIGTERM";
+    EXPECT_TRUE(processIsGone(pid));
+    EXPECT_FALSE(proxy.isRegistered());
+}
+
 TEST_F(DNSServiceProxyTest, ANewRegistrationReplacesTheOldOneAndReleaseEndsIt) {
     pid_t second = 0;
     {
@@ -188,22 +206,27 @@ TEST_F(DNSServiceProxyTest, LeftoverCleanUpEndsNothingWhenThereIsNothingToReadOr
         const char* name;
         std::string listing;
         bool psMissing;
+        bool psHangs = false;
     };
     const Case cases[] = {
         {"no registration running", "    1 /sbin/init\n  500 /usr/bin/dns-sd -Z _remotepairing._tcp local\n", false},
         {"an empty list", "", false},
         {"output that is not UTF-8", "  311 /usr/bin/dns-sd -i en0 -P Bad\xff\xfe _remotepairing._tcp local\n", false},
         {"ps cannot be launched", "  311 /usr/bin/dns-sd -i en0 -P iPhone\n", true},
+        // Killed past its time (5 s in the app), it lists no process.
+        {"ps does not finish in time", "  311 /usr/bin/dns-sd -i en0 -P iPhone\n", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         useListing(c.listing);
         ToolPaths paths = tools;
         if (c.psMissing) paths.ps = (directory / "no-such-ps").string();
+        if (c.psHangs) ::setenv("ORVANTA_PS_DELAY", "5", 1);
         signalled.clear();
         bool logged = false;
         DNSServiceProxy::killAllOrphanedProxyProcesses([&](const std::string&) { logged = true; }, paths,
-                                                       recordingSender());
+                                                       recordingSender(), {.processListing = 300ms});
+        ::unsetenv("ORVANTA_PS_DELAY");
         EXPECT_TRUE(signalled.empty());
         EXPECT_FALSE(logged);
     }

@@ -190,6 +190,38 @@ TEST(ZoneDumpParserTest, ResetForgetsRecordsPartialLinesAndLoggedNames) {
     EXPECT_EQ(events, (std::vector<std::string>{"seen B b.local:2 {}", "Bonjour: ignoring _remotepairing._tcp"}));
 }
 
+TEST(ZoneDumpParserTest, ALineLongerThan64KiBIsDroppedWithOneNoticePerStart) {
+    ZoneDumpParser parser;
+    std::vector<std::string> events;
+    parser.onServiceUpdated = [&](const CapturedBonjourService& s) { events.push_back(describe(s)); };
+    parser.onLog = [&](const std::string& line) { events.push_back("log " + line); };
+    // An SRV line that would parse, padded with spaces to `length` bytes before its "\n",
+    // and fed in reads of 4 KiB as a pipe gives them.
+    const auto padded = [](std::string line, std::size_t length) {
+        line.pop_back();
+        line.resize(length, ' ');
+        return line + "\n";
+    };
+    const auto feed = [&](const std::string& text) {
+        for (std::size_t i = 0; i < text.size(); i += 4096) parser.consumeBytes(text.substr(i, 4096));
+    };
+    const std::string notice = "log Bonjour: ignoring a zone-dump line longer than 65536 bytes.";
+
+    feed(padded(srv("A", "1", "a.local."), 65536));  // exactly the bound: read
+    feed(padded(srv("B", "2", "b.local."), 65537));  // one byte more: dropped
+    feed(srv("C", "3", "c.local."));
+    feed(padded(srv("D", "4", "d.local."), 4 << 20));  // dropped too, without a second notice
+    feed(srv("E", "5", "e.local."));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"seen A a.local:1 {}", notice, "seen C c.local:3 {}", "seen E e.local:5 {}"}));
+
+    // Once per start: after a restart the next long line is noted again.
+    events.clear();
+    parser.reset();
+    feed(padded(srv("B", "2", "b.local."), 70000) + srv("C", "3", "c.local."));
+    EXPECT_EQ(events, (std::vector<std::string>{notice, "seen C c.local:3 {}"}));
+}
+
 TEST(ZoneDumpParserTest, TwoSightingsOfOneServiceShareTheIdButAreNotEqual) {
     ZoneDumpParser parser;
     std::vector<CapturedBonjourService> seen;

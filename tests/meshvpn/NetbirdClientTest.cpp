@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -148,6 +150,33 @@ TEST_F(NetbirdClientRunTest, OutputsLargerThanAPipeAreReadCompletely) {
     const auto devices = adapter.listDevices();
     ASSERT_EQ(devices.size(), 3000u);
     EXPECT_EQ(devices.back(), (MeshVPNDevice{"host2999", {"100.92.11.249"}, true}));
+}
+
+TEST_F(NetbirdClientRunTest, AToolPastItsOutputOrTimeLimitIsKilledAndTheListingFails) {
+    // Small limits stand for the 64 MiB and 30 s of a real run.
+    NetbirdAdapter bounded(toolPath("netbird"), NetbirdClient::defaultLocations(),
+                           {.maxOutputBytes = 1 << 20, .timeout = std::chrono::milliseconds(300)});
+    environment.set("ORVANTA_NETBIRD_FIXTURE", fixturePath("meshvpn/netbird-status.json").string());
+    struct Case {
+        const char* variable;
+        const char* value;
+        std::string text;
+    };
+    const std::string killed = "CLI exited with status " + std::to_string(SIGKILL) + ": ";
+    for (const Case& c : {Case{"ORVANTA_NETBIRD_FLOOD_MIB", "4", killed + "printed more than 1 MiB"},
+                          Case{"ORVANTA_NETBIRD_DELAY", "5", killed + "timed out after 300 ms"}}) {
+        SCOPED_TRACE(c.variable);
+        ScopedEnvironment misbehaviour;
+        misbehaviour.set(c.variable, c.value);
+        try {
+            bounded.listDevices();
+            ADD_FAILURE() << "listed";
+        } catch (const MeshVPNProviderError& error) {
+            EXPECT_EQ(error.kind(), MeshVPNProviderError::Kind::processFailed);
+            EXPECT_EQ(error.what(), c.text);
+        }
+    }
+    EXPECT_EQ(bounded.listDevices().size(), 3u);  // within both limits
 }
 
 TEST_F(NetbirdClientRunTest, AToolThatCannotBeStartedFailsWithTheLaunchError) {

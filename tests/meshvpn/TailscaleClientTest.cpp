@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <system_error>
 
@@ -164,6 +166,34 @@ TEST_F(TailscaleClientRunTest, OutputsLargerThanAPipeAreReadCompletely) {
     environment.set("ORVANTA_TAILSCALE_STDERR_FILE", (folder / "err").string());
     environment.set("ORVANTA_TAILSCALE_EXIT", "4");
     EXPECT_EQ(expectError([&] { client.listDevices(); }).standardError().size(), 200u * 1024);
+}
+
+TEST_F(TailscaleClientRunTest, AToolPastItsOutputOrTimeLimitIsKilledAndTheListingFails) {
+    // Small limits stand for the 64 MiB and 30 s of a real run; the document after the
+    // flood or the wait would list fine.
+    TailscaleClient bounded(toolPath("tailscale"), TailscaleClient::defaultLocations(),
+                            {.maxOutputBytes = 1 << 20, .timeout = std::chrono::milliseconds(300)});
+    environment.set("ORVANTA_TAILSCALE_FIXTURE", fixturePath("meshvpn/tailscale-status.json").string());
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* standardError;
+    };
+    for (const Case& c : {Case{"ORVANTA_TAILSCALE_FLOOD_MIB", "4", "printed more than 1 MiB"},
+                          Case{"ORVANTA_TAILSCALE_DELAY", "5", "timed out after 300 ms"}}) {
+        SCOPED_TRACE(c.variable);
+        ScopedEnvironment misbehaviour;
+        misbehaviour.set(c.variable, c.value);
+        const auto error = expectError([&] { bounded.listDevices(); });
+        EXPECT_EQ(error.kind(), TailscaleClientError::Kind::processFailed);
+        EXPECT_EQ(error.status(), SIGKILL);
+        EXPECT_EQ(error.standardError(), c.standardError);
+    }
+    EXPECT_EQ(bounded.listDevices().size(), 2u);  // within both limits
+
+    const StatusCommand::Limits defaults;
+    EXPECT_EQ(StatusCommand::outputLimitText(defaults.maxOutputBytes), "printed more than 64 MiB");
+    EXPECT_EQ(StatusCommand::timeoutText(defaults.timeout), "timed out after 30 s");
 }
 
 TEST_F(TailscaleClientRunTest, AMissingToolIsBinaryNotFoundAndAnUnstartableOneTheLaunchError) {

@@ -164,3 +164,56 @@ TEST(SubprocessTest, AGrandchildHoldingThePipeDoesNotDelayTheExit) {
     EXPECT_TRUE(child->waitUntilExit(5s));
     EXPECT_EQ(child->standardOutput(), "started\n");
 }
+
+TEST(SubprocessTest, AChildPastItsOutputOrTimeBoundIsKilled) {
+    struct Case {
+        const char* name;
+        const char* script;
+        Subprocess::Options options;
+        bool overOutput;
+        bool overTime;
+    };
+    const Subprocess::Output collect = Subprocess::Output::collect;
+    const Case cases[] = {
+        {"prints without end", "exec yes", {.standardOutput = collect, .outputLimit = 1 << 20}, true, false},
+        {"floods standard error",
+         "exec yes >&2",
+         {.standardOutput = collect, .standardError = collect, .outputLimit = 1 << 20},
+         true,
+         false},
+        {"never exits", "exec sleep 1000", {.standardOutput = collect, .timeLimit = 100ms}, false, true},
+        {"ignores SIGTERM past its time", "trap '' TERM; exec sleep 1000", {.timeLimit = 100ms}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto child = shell(c.script, c.options);
+        ASSERT_TRUE(child->waitUntilExit(10s));
+        EXPECT_TRUE(child->terminatedBySignal());
+        EXPECT_EQ(child->terminationStatus(), SIGKILL);
+        EXPECT_EQ(child->outputLimitExceeded(), c.overOutput);
+        EXPECT_EQ(child->timedOut(), c.overTime);
+        // What was kept stops exactly at the bound.
+        if (c.overOutput) {
+            EXPECT_EQ(child->standardOutput().size() + child->standardError().size(), 1u << 20);
+        }
+    }
+
+    // Within both bounds nothing happens to it.
+    auto calm = shell("echo ok", {.standardOutput = collect, .outputLimit = 3, .timeLimit = 10s});
+    EXPECT_EQ(calm->waitUntilExit(), 0);
+    EXPECT_EQ(calm->standardOutput(), "ok\n");
+    EXPECT_FALSE(calm->outputLimitExceeded());
+    EXPECT_FALSE(calm->timedOut());
+}
+
+TEST(SubprocessTest, KillEndsAChildThatIgnoresSIGTERM) {
+    auto child = shell("trap '' TERM; echo ready; exec sleep 1000", {.standardOutput = Subprocess::Output::collect});
+    ASSERT_TRUE(test::eventually([&] { return child->standardOutput() == "ready\n"; }));
+    child->terminate();
+    EXPECT_FALSE(child->waitUntilExit(200ms));
+    child->kill();
+    ASSERT_TRUE(child->waitUntilExit(10s));
+    EXPECT_EQ(child->terminationStatus(), SIGKILL);
+    EXPECT_FALSE(child->timedOut());
+    child->kill();  // after exit: nothing to signal
+}

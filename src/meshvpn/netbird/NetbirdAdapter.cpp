@@ -6,8 +6,9 @@ namespace orvanta {
 
 NetbirdAdapter::NetbirdAdapter(std::optional<std::string> binaryPath) : client(std::move(binaryPath)) {}
 
-NetbirdAdapter::NetbirdAdapter(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults)
-    : client(std::move(binaryPath), std::move(defaults)) {}
+NetbirdAdapter::NetbirdAdapter(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults,
+                               StatusCommand::Limits limits)
+    : client(std::move(binaryPath), std::move(defaults), limits) {}
 
 bool NetbirdAdapter::isInstalled() const { return ToolLocation::isExecutableFile(client.binaryPath()); }
 

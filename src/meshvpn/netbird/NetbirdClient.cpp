@@ -28,8 +28,9 @@ ToolLocation::Defaults NetbirdClient::defaultLocations() {
 NetbirdClient::NetbirdClient(std::optional<std::string> binaryPath)
     : NetbirdClient(std::move(binaryPath), defaultLocations()) {}
 
-NetbirdClient::NetbirdClient(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults)
-    : binaryPath_(std::move(binaryPath), std::move(defaults)) {}
+NetbirdClient::NetbirdClient(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults,
+                             StatusCommand::Limits limits)
+    : binaryPath_(std::move(binaryPath), std::move(defaults)), limits_(limits) {}
 
 std::string NetbirdClient::binaryPath() const { return binaryPath_.path(); }
 
@@ -39,9 +40,11 @@ std::vector<MeshVPNDevice> NetbirdClient::listDevices() const {
     const std::string executable = binaryPath_.path();
     if (!ToolLocation::isExecutableFile(executable)) throw MeshVPNProviderError::binaryNotFound();
 
-    // Blocks until the tool exits; a launch failure propagates as it is.
-    auto run = StatusCommand::run(executable);
-    if (run.status != 0) throw MeshVPNProviderError::processFailed(run.status, std::move(run.standardError));
+    // Blocks until the tool exits, or is killed past its limits; a launch failure
+    // propagates as it is.
+    auto run = StatusCommand::run(executable, limits_);
+    if (run.stopped || run.status != 0)
+        throw MeshVPNProviderError::processFailed(run.status, std::move(run.standardError));
     try {
         return devicesFromStatus(run.standardOutput);
     } catch (const StatusDocumentError& error) {

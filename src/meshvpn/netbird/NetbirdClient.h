@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meshvpn/MeshVPNDevice.h"
+#include "meshvpn/StatusCommand.h"
 #include "meshvpn/ToolLocation.h"
 
 #include <optional>
@@ -22,8 +23,10 @@ public:
     static ToolLocation::Defaults defaultLocations();
 
     explicit NetbirdClient(std::optional<std::string> binaryPath = std::nullopt);
-    // Searches `defaults` in place of the default locations.
-    NetbirdClient(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults);
+    // Searches `defaults` in place of the default locations; a run of the tool is bounded
+    // by `limits`.
+    NetbirdClient(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults,
+                  StatusCommand::Limits limits = {});
 
     std::string binaryPath() const;
     // The empty text selects the default location again.
@@ -39,6 +42,7 @@ public:
 
 private:
     ToolLocation binaryPath_;
+    const StatusCommand::Limits limits_;
 };
 
 }  // namespace orvanta

@@ -6,8 +6,9 @@ namespace orvanta {
 
 TailscaleAdapter::TailscaleAdapter(std::optional<std::string> binaryPath) : client(std::move(binaryPath)) {}
 
-TailscaleAdapter::TailscaleAdapter(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults)
-    : client(std::move(binaryPath), std::move(defaults)) {}
+TailscaleAdapter::TailscaleAdapter(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults,
+                                   StatusCommand::Limits limits)
+    : client(std::move(binaryPath), std::move(defaults), limits) {}
 
 bool TailscaleAdapter::isInstalled() const { return ToolLocation::isExecutableFile(client.binaryPath()); }
 

@@ -18,8 +18,10 @@ public:
     static constexpr bool supportsDeviceDiscovery = true;
 
     explicit TailscaleAdapter(std::optional<std::string> binaryPath = std::nullopt);
-    // Searches `defaults` in place of the default locations.
-    TailscaleAdapter(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults);
+    // Searches `defaults` in place of the default locations; a run of the tool is bounded
+    // by `limits`.
+    TailscaleAdapter(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults,
+                     StatusCommand::Limits limits = {});
 
     MeshVPNProviderType type() const override { return MeshVPNProviderType::of<TailscaleAdapter>(); }
     std::string binaryPath() const override { return client.binaryPath(); }

@@ -16,8 +16,9 @@ ToolLocation::Defaults TailscaleClient::defaultLocations() {
 TailscaleClient::TailscaleClient(std::optional<std::string> binaryPath)
     : TailscaleClient(std::move(binaryPath), defaultLocations()) {}
 
-TailscaleClient::TailscaleClient(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults)
-    : binaryPath_(std::move(binaryPath), std::move(defaults)) {}
+TailscaleClient::TailscaleClient(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults,
+                                 StatusCommand::Limits limits)
+    : binaryPath_(std::move(binaryPath), std::move(defaults)), limits_(limits) {}
 
 std::string TailscaleClient::binaryPath() const { return binaryPath_.path(); }
 
@@ -27,9 +28,11 @@ std::vector<TailscaleDevice> TailscaleClient::listDevices() const {
     const std::string executable = binaryPath_.path();
     if (!ToolLocation::isExecutableFile(executable)) throw TailscaleClientError::binaryNotFound();
 
-    // Blocks until the tool exits; a launch failure propagates as it is.
-    auto run = StatusCommand::run(executable);
-    if (run.status != 0) throw TailscaleClientError::processFailed(run.status, std::move(run.standardError));
+    // Blocks until the tool exits, or is killed past its limits; a launch failure
+    // propagates as it is.
+    auto run = StatusCommand::run(executable, limits_);
+    if (run.stopped || run.status != 0)
+        throw TailscaleClientError::processFailed(run.status, std::move(run.standardError));
     try {
         return devicesFromStatus(run.standardOutput);
     } catch (const StatusDocumentError& error) {

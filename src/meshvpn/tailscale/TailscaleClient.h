@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meshvpn/StatusCommand.h"
 #include "meshvpn/ToolLocation.h"
 #include "meshvpn/tailscale/TailscaleDevice.h"
 
@@ -23,8 +24,10 @@ public:
     static ToolLocation::Defaults defaultLocations();
 
     explicit TailscaleClient(std::optional<std::string> binaryPath = std::nullopt);
-    // Searches `defaults` in place of the default locations.
-    TailscaleClient(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults);
+    // Searches `defaults` in place of the default locations; a run of the tool is bounded
+    // by `limits`.
+    TailscaleClient(std::optional<std::string> binaryPath, ToolLocation::Defaults defaults,
+                    StatusCommand::Limits limits = {});
 
     std::string binaryPath() const;
     // The empty text selects the default location again.
@@ -40,6 +43,7 @@ public:
 
 private:
     ToolLocation binaryPath_;
+    const StatusCommand::Limits limits_;
 };
 
 }  // namespace orvanta
