@@ -71,8 +71,9 @@ bool render(const Scene& scene, const char* theme, const std::filesystem::path& 
     test::TemporaryDirectory folder;
     auto desktop = std::make_shared<test::RecordingDesktopServices>();
     test::FakeCoordinator coordinator(folder.path(), desktop);
+    ui::CoordinatorModel model(coordinator);
     test::FakeUpdateModel updates;
-    SceneContext context{folder.path(), coordinator, updates, desktop, [&] {
+    SceneContext context{folder.path(), coordinator, model, updates, desktop, [&] {
                              coordinator.publish();
                              processFor(20);
                          }};

@@ -40,7 +40,7 @@ protected:
     static MeshVPNProviderType provider(const std::string& id) { return *MeshVPNProviderRegistry::provider(id); }
 
     ui::DeviceListView& open(std::optional<DeviceProfile> editing = std::nullopt) {
-        sheet = new ui::DeviceListView(*coordinator, std::move(editing));
+        sheet = new ui::DeviceListView(*model, std::move(editing));
         sheet->open();
         settle();
         return *sheet;
