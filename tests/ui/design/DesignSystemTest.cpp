@@ -1,6 +1,7 @@
 #include "ui/design/StatusPresentation.h"
 
 #include "support/UiTest.h"
+#include "ui/design/BannerButton.h"
 #include "ui/design/Colors.h"
 #include "ui/design/EmptyStateView.h"
 #include "ui/design/Label.h"
@@ -117,6 +118,8 @@ TEST_F(DesignSystemTest, LogConsoleRowsPlaceholderAndScrollPosition) {
     console.setLines({"Bridge is successful.", "Bridge is successful."});
     EXPECT_FALSE(console.isShowingPlaceholder());
     EXPECT_EQ(console.rowCount(), 2) << "equal lines are separate rows";
+    settle();
+    EXPECT_FALSE(console.textView()->verticalScrollBar()->isVisible()) << "no scroll bar while all lines show";
 
     QStringList many;
     for (int i = 0; i < 60; ++i) many << QString("line %1").arg(i);
@@ -124,6 +127,7 @@ TEST_F(DesignSystemTest, LogConsoleRowsPlaceholderAndScrollPosition) {
     settle();
     QScrollBar* bar = console.textView()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(bar->isVisible()) << "a scroll bar once there is more to read";
     EXPECT_EQ(bar->value(), 0) << "opens at the first line";
     bar->setValue(bar->maximum() / 2);
     const int reading = bar->value();
@@ -242,6 +246,27 @@ TEST_F(DesignSystemTest, AStatusBadgeWrapsALongErrorInsteadOfCuttingItShort) {
     StatusBadge off(BridgeStatus::off());
     EXPECT_EQ(off.heightForWidth(400), off.sizeHint().height());
     EXPECT_LT(off.sizeHint().width(), 80);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignSystemTest, ABannersDetailIsDrawnInTheSecondaryColourInsideItsButton) {
+    for (const auto arrangement : {BannerButton::Arrangement::row, BannerButton::Arrangement::stacked}) {
+        BannerButton banner(arrangement, "arrow.down.circle.fill");
+        banner.setHeadline("Orvanta 1.4.0 is available");
+        banner.setDetail("Click to download");
+        auto* detail =
+            test::findWidget<Label>(&banner, [](Label* label) { return label->text() == "Click to download"; });
+        ASSERT_NE(detail, nullptr);
+        // What a label paints with: a button's children would otherwise take its ButtonText.
+        EXPECT_EQ(detail->palette().color(detail->foregroundRole()), designColor(ColorName::secondary));
+        auto* headline =
+            test::findWidget<Label>(&banner, [](Label* label) { return label->text().endsWith("available"); });
+        ASSERT_NE(headline, nullptr);
+        EXPECT_EQ(headline->palette().color(headline->foregroundRole()), designColor(ColorName::primary));
+    }
 }
 
 }  // namespace
