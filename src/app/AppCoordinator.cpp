@@ -114,8 +114,8 @@ void AppCoordinator::init() {
             interfaceMonitor_->start();
         }
     } catch (const std::exception& error) {
-        diagnostic(std::string("Wi-Fi address (en0) cannot be followed: ") + error.what() +
-                   " \u2014 bridges will not restart when it changes");
+        diagnostic("Wi-Fi address (" + dependencies_.wifiAddress().interfaceLabel() +
+                   ") cannot be followed: " + error.what() + " \u2014 bridges will not restart when it changes");
     }
 }
 

@@ -21,6 +21,10 @@ bool isRunning(const ProxyBridgeState& state) {
     return state.kind() == ProxyBridgeState::Case::pairing || state.kind() == ProxyBridgeState::Case::active;
 }
 
+bool failedForWantOfAddress(const ProxyBridgeState& state) {
+    return state.isError() && ProxyBridgeText::isNoLocalAddress(state.errorText());
+}
+
 constexpr std::size_t maxListedOpenPorts = 6;
 
 }  // namespace
@@ -156,10 +160,8 @@ void AppCoordinator::setStatus(const std::string& profileID, BridgeStatus status
 // the Wi-Fi has no address a restart could only fail, and it must not end bridges that an
 // address coming back would have carried on.
 void AppCoordinator::handleAddressChange(const WiFiAddress& change) {
-    diagnostic(change.interfaceLabel() + " IP changed: " + change.address.value_or("none") +
-               " \u2014 restarting bridges");
-
     if (!change.address) {
+        diagnostic(change.interfaceLabel() + " has no IPv4 address \u2014 bridges restart when it returns");
         for (const auto& [id, held] : bridgesByProfileID_) {
             if (isRunning(held.bridge->state())) awaitingAddress_.insert(id);
         }
@@ -167,6 +169,7 @@ void AppCoordinator::handleAddressChange(const WiFiAddress& change) {
         return;
     }
 
+    diagnostic(change.interfaceLabel() + " IP changed: " + *change.address + " \u2014 restarting bridges");
     std::vector<std::pair<std::string, bool>> restarts;  // profile id, scanIfPortStale
     for (const auto& [id, held] : bridgesByProfileID_) {
         const ProxyBridgeState& state = held.bridge->state();
@@ -174,7 +177,7 @@ void AppCoordinator::handleAddressChange(const WiFiAddress& change) {
             restarts.emplace_back(id, false);
         } else if (isRunning(state)) {
             if (held.startedAt != change) restarts.emplace_back(id, false);
-        } else if (held.failedForWantOfAddress || state == ProxyBridgeState::error(ProxyBridgeText::noLocalAddress())) {
+        } else if (held.failedForWantOfAddress || failedForWantOfAddress(state)) {
             // Failed only for want of an address: try again with what the start asked for.
             const auto stored = storedProfile(id);
             if (stored && stored->bridgeEnabled.value_or(false)) restarts.emplace_back(id, held.scanIfPortStale);
@@ -210,7 +213,7 @@ void AppCoordinator::diagnose(const DeviceProfile& profile) {
         // the id (a new address), make it anew from the stored profile.
         const auto stored = storedProfile(profile.id());
         if (stored && *stored != held->second.bridge->profile()) {
-            if (held->second.bridge->state() == ProxyBridgeState::error(ProxyBridgeText::noLocalAddress())) {
+            if (failedForWantOfAddress(held->second.bridge->state())) {
                 held->second.failedForWantOfAddress = true;
             }
             const std::shared_ptr<ProxyBridge> old = std::move(held->second.bridge);

@@ -24,7 +24,9 @@ DiagnosticsTexts gatherFacts(const AppCoordinator::Dependencies& dependencies,
     const std::optional<std::string> computer =
         dependencies.computerName ? dependencies.computerName() : SystemInfo::computerName();
     texts.computerName = computer.value_or(SystemInfo::fallbackComputerName());
-    texts.address = dependencies.wifiAddress().address;
+    const WiFiAddress wifi = dependencies.wifiAddress();
+    texts.interfaceName = wifi.interfaceName;
+    texts.address = wifi.address;
     for (const MeshVPNProviderType& type : installedProviders)
         texts.installedProviderNames.emplace_back(type.displayName);
     for (const DeviceProfile& profile : profiles) {

@@ -1,5 +1,7 @@
 #include "app/DiagnosticsTexts.h"
 
+#include "platform/WiFiInterface.h"
+
 namespace orvanta {
 
 namespace {
@@ -23,6 +25,10 @@ std::string DiagnosticsTexts::statusWord(const std::optional<BridgeStatus>& stat
     return status ? toString(*status) : std::string("nil");
 }
 
+std::string DiagnosticsTexts::localIPLine() const {
+    return "Local IP (" + WiFiInterface::label(interfaceName) + "): " + address.value_or("none");
+}
+
 std::string DiagnosticsTexts::header() const {
     std::vector<std::string> lines{
         "Orvanta diagnostics",
@@ -30,7 +36,7 @@ std::string DiagnosticsTexts::header() const {
         "App version: " + version,
         operatingSystemLabel + ": " + operatingSystem,
         "Computer name: " + computerName,
-        "Local IP (en0): " + address.value_or("none"),
+        localIPLine(),
         "Installed providers: " + providersText(installedProviderNames),
         "Profiles (" + std::to_string(devices.size()) + "):",
     };
@@ -55,7 +61,7 @@ std::string DiagnosticsTexts::supportEmailBody() const {
         "App version: " + version,
         operatingSystemLabel + ": " + operatingSystem,
         "Computer name: " + computerName,
-        "Local IP (en0): " + address.value_or("none"),
+        localIPLine(),
         "Installed providers: " + providersText(installedProviderNames),
         "",
         "\u2014\u2014\u2014 Devices \u2014\u2014\u2014",

@@ -21,8 +21,9 @@ struct DiagnosticsTexts {
     std::string version;
     std::string operatingSystemLabel;  // "OS" here
     std::string operatingSystem;
-    std::string computerName;            // the platform's fallback already applied
-    std::optional<std::string> address;  // en0's IPv4 address
+    std::string computerName;                  // the platform's fallback already applied
+    std::optional<std::string> interfaceName;  // the Wi-Fi interface in use; none while none qualifies
+    std::optional<std::string> address;        // its IPv4 address
     std::vector<std::string> installedProviderNames;
     std::vector<Device> devices;  // in profile order
 
@@ -31,6 +32,9 @@ struct DiagnosticsTexts {
     std::string supportEmailBody() const;
 
     static std::string statusWord(const std::optional<BridgeStatus>& status);
+
+private:
+    std::string localIPLine() const;  // "Local IP (wlp2s0): 192.0.2.10"
 };
 
 }  // namespace orvanta

@@ -80,7 +80,7 @@ void ProxyBridge::start(bool scanIfPortStale) {
 
     const WiFiAddress local = localIP_ ? localIP_() : WiFiAddress{};
     if (!local.address || !local.interfaceName) {
-        setState(ProxyBridgeState::error(ProxyBridgeText::noLocalAddress()));
+        setState(ProxyBridgeState::error(ProxyBridgeText::noLocalAddress(local.interfaceLabel())));
         return;
     }
     registrationInterface_ = *local.interfaceName;

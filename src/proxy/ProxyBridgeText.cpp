@@ -1,10 +1,21 @@
 #include "proxy/ProxyBridgeText.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace orvanta {
 
-std::string ProxyBridgeText::noLocalAddress() { return "Could not read local IP (en0)"; }
+namespace {
+constexpr std::string_view noLocalAddressOpening = "Could not read local IP (";
+}
+
+std::string ProxyBridgeText::noLocalAddress(const std::string& interfaceLabel) {
+    return std::string(noLocalAddressOpening) + interfaceLabel + ")";
+}
+
+bool ProxyBridgeText::isNoLocalAddress(const std::string& text) {
+    return text.starts_with(noLocalAddressOpening) && text.ends_with(")");
+}
 
 std::string ProxyBridgeText::stillLive(const std::string& bonjourHost, const std::string& detail) {
     return "'" + bonjourHost + "' is still live on the local network [" + detail +

@@ -11,7 +11,10 @@ namespace orvanta {
 // Every error sentence a bridge reports. UserFacingConnectionError recognises them by
 // their phrases, so the bridge and its wording's tests build them here, byte for byte.
 struct ProxyBridgeText {
-    static std::string noLocalAddress();  // "Could not read local IP (en0)"
+    // "Could not read local IP (wlp2s0)", naming the interface as WiFiAddress does.
+    static std::string noLocalAddress(const std::string& interfaceLabel);
+    // Whether an error sentence is noLocalAddress's, for whichever interface.
+    static bool isNoLocalAddress(const std::string& text);
     static std::string stillLive(const std::string& bonjourHost, const std::string& detail);
     // Empty for speaksRemotePairing.
     static std::string unreachable(const std::string& providerIP, std::uint16_t port, RemotePairingProbeResult probe,

@@ -64,7 +64,8 @@ TEST_F(AppCoordinatorNetTest, ABridgeCarriesTrafficKeepsGoingThroughAnAddressLos
 
     // The address goes: nothing is restarted while there is none.
     ASSERT_EQ(test::run("/usr/sbin/ip", {"addr", "del", std::string(kMac) + "/24", "dev", "en0"}), 0);
-    ASSERT_TRUE(runUntil([&] { return hasDiagnostic("en0 IP changed: none \u2014 restarting bridges"); }));
+    ASSERT_TRUE(
+        runUntil([&] { return hasDiagnostic("en0 has no IPv4 address \u2014 bridges restart when it returns"); }));
     EXPECT_EQ(status(p), BridgeStatus::on());
 
     // It comes back: the bridge starts afresh and carries traffic again.

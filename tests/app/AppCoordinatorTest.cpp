@@ -51,10 +51,11 @@ TEST_F(AppCoordinatorTest, AMonitorThatCannotStartIsLoggedAndConstructionGoesOn)
     d.startInterfaceMonitor = [](InterfaceMonitor&) {
         throw std::system_error(EMFILE, std::generic_category(), "route socket");
     };
+    *interfaceName = "wlp2s0";
     make(std::move(d));
     const auto texts = diagnosticTexts();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& line) {
-        return line.starts_with("Wi-Fi address (en0) cannot be followed: route socket: ");
+        return line.starts_with("Wi-Fi address (wlp2s0) cannot be followed: route socket: ");
     }));
     coordinator->saveProfile(profile(), true);
     EXPECT_EQ(coordinator->profiles().size(), 1u);
@@ -412,8 +413,10 @@ TEST_F(AddressChangeTest, LosingTheAddressRestartsNothingAndItsReturnRestartsWha
     startHeld(profile());
     const std::size_t probes = probe->calls().size();
 
+    // Nothing restarts, and the line says so.
     report(std::nullopt);
-    EXPECT_TRUE(hasDiagnostic("en0 IP changed: none \u2014 restarting bridges"));
+    EXPECT_TRUE(hasDiagnostic("en0 has no IPv4 address \u2014 bridges restart when it returns"));
+    EXPECT_FALSE(hasDiagnostic("en0 IP changed: none \u2014 restarting bridges"));
     runFor(50ms);
     EXPECT_EQ(probe->calls().size(), probes);
     EXPECT_EQ(status(profile()), BridgeStatus::pairing());
@@ -429,12 +432,13 @@ TEST_F(AddressChangeTest, LosingTheAddressRestartsNothingAndItsReturnRestartsWha
 
 TEST_F(AddressChangeTest, ABridgeThatFailedForWantOfAnAddressStartsWhenOneArrives) {
     make();
+    *interfaceName = std::nullopt;  // no interface qualifies yet
     *address = std::nullopt;
     DeviceProfile p = profile();
     coordinator->saveProfile(p, false);
     coordinator->startBridge(p, true);
     ASSERT_TRUE(runUntil([&] { return status(p).isError(); }));
-    EXPECT_TRUE(hasDiagnostic("Test iPhone: error \u2014 " + ProxyBridgeText::noLocalAddress()));
+    EXPECT_TRUE(hasDiagnostic("Test iPhone: error \u2014 Could not read local IP (Wi-Fi)"));
     EXPECT_TRUE(
         hasDiagnostic("Starting bridge for \"Test iPhone\": provider=Manual IP ip=198.51.100.7 port=20000 "
                       "scanIfPortStale=true localIP=none"));
@@ -442,6 +446,7 @@ TEST_F(AddressChangeTest, ABridgeThatFailedForWantOfAnAddressStartsWhenOneArrive
     // A disabled profile's bridge would stay down; this one is enabled.
     probe->setMode(Mode::refuse);
     probe->setScanReport({});
+    *interfaceName = "wlp2s0";
     report("192.0.2.10");
     ASSERT_TRUE(runUntil([&] { return probe->calls().size() >= 2; }));
     EXPECT_EQ(probe->calls(), (std::vector<std::string>{"198.51.100.7:20000", "scan 198.51.100.7"}));  // as asked

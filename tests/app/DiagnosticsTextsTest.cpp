@@ -26,6 +26,7 @@ DiagnosticsTexts facts() {
     texts.operatingSystemLabel = "OS";
     texts.operatingSystem = "Debian GNU/Linux 12 (bookworm)";
     texts.computerName = "build-box";
+    texts.interfaceName = "wlp2s0";
     texts.address = "192.0.2.10";
     texts.installedProviderNames = {"Tailscale", "Netbird"};
     texts.devices = {
@@ -43,7 +44,7 @@ TEST(DiagnosticsTextsTest, HeaderLineByLine) {
               "App version: 1.4.0\n"
               "OS: Debian GNU/Linux 12 (bookworm)\n"
               "Computer name: build-box\n"
-              "Local IP (en0): 192.0.2.10\n"
+              "Local IP (wlp2s0): 192.0.2.10\n"
               "Installed providers: Tailscale, Netbird\n"
               "Profiles (3):\n"
               "  - \"Work Phone\" provider=Tailscale ip=100.64.0.7 port=49152 bridgeEnabled=true status=on\n"
@@ -63,7 +64,7 @@ TEST(DiagnosticsTextsTest, MailBodyLineByLine) {
               "App version: 1.4.0\n"
               "OS: Debian GNU/Linux 12 (bookworm)\n"
               "Computer name: build-box\n"
-              "Local IP (en0): 192.0.2.10\n"
+              "Local IP (wlp2s0): 192.0.2.10\n"
               "Installed providers: Tailscale, Netbird\n"
               "\n"
               "\u2014\u2014\u2014 Devices \u2014\u2014\u2014\n"
@@ -81,22 +82,24 @@ TEST(DiagnosticsTextsTest, MailBodyLineByLine) {
 
 TEST(DiagnosticsTextsTest, EmptyStateReadsNone) {
     DiagnosticsTexts texts = facts();
+    texts.interfaceName.reset();  // no interface qualifies
     texts.address.reset();
     texts.installedProviderNames.clear();
     texts.devices.clear();
     const std::string header = texts.header();
-    EXPECT_NE(header.find("Local IP (en0): none\nInstalled providers: none\nProfiles (0):\n--- log ---"),
+    EXPECT_NE(header.find("Local IP (Wi-Fi): none\nInstalled providers: none\nProfiles (0):\n--- log ---"),
               std::string::npos)
         << header;
     EXPECT_TRUE(header.ends_with("Profiles (0):\n--- log ---"));
     const std::string body = texts.supportEmailBody();
-    EXPECT_NE(body.find("Local IP (en0): none\nInstalled providers: none\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("Local IP (Wi-Fi): none\nInstalled providers: none\n"), std::string::npos) << body;
     EXPECT_NE(body.find("\u2014\u2014\u2014 Devices \u2014\u2014\u2014\nnone\n\n"), std::string::npos) << body;
 }
 
 class SendDiagnosticsTest : public test::CoordinatorTest {};
 
 TEST_F(SendDiagnosticsTest, TheMailCarriesTheBodyAndTheRequestIsLoggedFirst) {
+    *interfaceName = "wlp2s0";
     make();
     DeviceProfile p = DeviceProfile::draft("Work Phone");
     p.bonjourHost = "Work.local";
@@ -118,7 +121,7 @@ TEST_F(SendDiagnosticsTest, TheMailCarriesTheBodyAndTheRequestIsLoggedFirst) {
               "App version: " +
                   UpdateChecker::currentVersion() +
                   "\n"
-                  "OS: Debian GNU/Linux 12 (bookworm)\nComputer name: build-box\nLocal IP (en0): 192.0.2.10\n"
+                  "OS: Debian GNU/Linux 12 (bookworm)\nComputer name: build-box\nLocal IP (wlp2s0): 192.0.2.10\n"
                   "Installed providers: none\n\n"
                   "\u2014\u2014\u2014 Devices \u2014\u2014\u2014\n"
                   "  \u2022 Work Phone (Manual IP, 203.0.113.5) \u2014 nil\n\n"

@@ -32,7 +32,7 @@ std::string busyDescription() { return std::make_error_code(std::errc::address_i
 std::vector<Case> cases() {
     using R = RemotePairingProbeResult;
     return {
-        {"noLocalAddress", ProxyBridgeText::noLocalAddress(), "Tailscale",
+        {"noLocalAddress", ProxyBridgeText::noLocalAddress("wlp2s0"), "Tailscale",
          "Couldn't determine this computer's network address."},
         {"stillLive", ProxyBridgeText::stillLive("iPhone.local", "devicectl tunnelState=connected"), "Tailscale",
          "The device is still on this computer's local network. Move it to a different Wi\u2011Fi before bridging. "

@@ -91,14 +91,10 @@ ProxyBridgeProbes remotePhone(R stored) {
 
 class ProxyBridgeStartTest : public test::MainQueueTest {
 protected:
-    std::shared_ptr<ProxyBridge> makeBridge(ProxyBridgeProbes probes, std::optional<std::string> address = "127.0.0.1",
+    std::shared_ptr<ProxyBridge> makeBridge(ProxyBridgeProbes probes, WiFiAddress local = {"en0", "127.0.0.1"},
                                             DeviceProfile profile = testProfile()) {
         auto bridge = std::make_shared<ProxyBridge>(
-            std::move(profile),
-            [address] {
-                return WiFiAddress{"en0", address};
-            },
-            standInTools(), std::move(probes));
+            std::move(profile), [local] { return local; }, standInTools(), std::move(probes));
         recorder.attach(*bridge);
         return bridge;
     }
@@ -119,11 +115,11 @@ TEST_F(ProxyBridgeStartTest, WithoutLocalAddressFailsAtOnceWithoutBackgroundWork
         ++lookups;
         return std::optional<std::string>("unavailable");
     };
-    auto bridge = makeBridge(probes, std::nullopt);
+    auto bridge = makeBridge(probes, {"wlp2s0", std::nullopt});
 
     bridge->start(true);
     const std::vector<ProxyBridgeState> once{ProxyBridgeState::pairing(),
-                                             ProxyBridgeState::error("Could not read local IP (en0)")};
+                                             ProxyBridgeState::error("Could not read local IP (wlp2s0)")};
     EXPECT_EQ(recorder.states, once);  // before start() returned
 
     // Restarting a bridge that is not idle reports idle first; an idle one only pairing.
@@ -167,7 +163,7 @@ TEST_P(ProxyBridgeUnreachableTest, StalePortWithoutScanFailsWithItsText) {
     };
     DeviceProfile profile = testProfile();
     profile.txtRecord = {{"ver", "20"}};
-    auto bridge = makeBridge(probes, "127.0.0.1", profile);
+    auto bridge = makeBridge(probes, {"en0", "127.0.0.1"}, profile);
 
     bridge->start(false);
     ASSERT_TRUE(runUntil([&] { return recorder.states.size() == 2; }));

@@ -1,7 +1,6 @@
 #include "ui/detail/ProfileDetailView.h"
 
 #include "app/UpdateChecker.h"
-#include "logging/AppLogStore.h"
 #include "platform/BuildInfo.h"
 #include "ui/design/Divider.h"
 #include "ui/design/FactRow.h"
@@ -17,7 +16,7 @@
 #include "ui/design/StatusBadge.h"
 #include "ui/design/StatusIcon.h"
 #include "ui/design/Switch.h"
-#include "ui/detail/BridgeSwitchBinding.h"
+#include "ui/models/BridgeSwitchBinding.h"
 #include "ui/models/CoordinatorModel.h"
 
 #include <QBoxLayout>
@@ -79,11 +78,7 @@ ProfileDetailView::ProfileDetailView(CoordinatorModel& model, const DeviceProfil
     switch_->setAccessibleName(QStringLiteral("Start Bridge"));
     headerRow->addWidget(switch_);
     column->addWidget(header);
-    connect(switch_, &Switch::clicked, this, [this](bool on) {
-        BridgeSwitchBinding::turn(model_.coordinator(), profileID_, on);
-        // Back to what the status says until the coordinator reports.
-        BridgeSwitchBinding::show(*switch_, model_.coordinator(), profileID_);
-    });
+    new BridgeSwitchBinding(*switch_, model_, profileID_);
 
     // Bonjour facts and the port scan.
     auto* bonjour = new SectionCard(QStringLiteral("Bonjour"), QStringLiteral("wifi"));
@@ -97,9 +92,7 @@ ProfileDetailView::ProfileDetailView(CoordinatorModel& model, const DeviceProfil
     scan_->setPadding(8, 5);
     bonjour->contentLayout()->addWidget(scan_, 0, Qt::AlignLeft);
     column->addWidget(bonjour);
-    connect(scan_, &QAbstractButton::clicked, this, [this] {
-        if (const auto current = model_.profile(profileID_)) model_.coordinator().diagnose(*current);
-    });
+    connect(scan_, &QAbstractButton::clicked, this, [this] { model_.diagnose(profileID_); });
 
     // Provider facts.
     providerCard_ = new SectionCard({}, QStringLiteral("network"));
@@ -127,7 +120,7 @@ ProfileDetailView::ProfileDetailView(CoordinatorModel& model, const DeviceProfil
     console_ = new LogConsole(220);
     logCard_->contentLayout()->addWidget(console_);
     column->addWidget(logCard_);
-    connect(clearLog_, &QAbstractButton::clicked, this, [this] { model_.coordinator().logs().clearUserLines(); });
+    connect(clearLog_, &QAbstractButton::clicked, this, [this] { model_.clearUserLines(); });
     chevronTurn_ = new QVariantAnimation(this);
     chevronTurn_->setDuration(150);
     chevronTurn_->setEasingCurve(QEasingCurve::InOutQuad);
@@ -154,9 +147,7 @@ ProfileDetailView::ProfileDetailView(CoordinatorModel& model, const DeviceProfil
     danger->contentLayout()->addLayout(dangerRow);
     column->addWidget(danger);
     // At once, without asking: the sidebar's "Remove" is the one that asks.
-    connect(delete_, &QAbstractButton::clicked, this, [this] {
-        if (const auto current = model_.profile(profileID_)) model_.coordinator().deleteProfile(*current);
-    });
+    connect(delete_, &QAbstractButton::clicked, this, [this] { model_.deleteProfile(profileID_); });
 
     footer_ =
         new Label(footerText(UpdateChecker::currentVersion(), appBuild()), TextStyle::caption, ColorName::secondary);
@@ -183,7 +174,6 @@ void ProfileDetailView::refresh() {
     name_->setText(qs(profile_.displayName));
     name_->setToolTip(plainTextToolTip(qs(profile_.displayName)));
     badge_->setStatus(status);
-    BridgeSwitchBinding::show(*switch_, model_.coordinator(), profileID_);
 
     serviceName_->setValue(qs(profile_.bonjourName));
     host_->setValue(qs(profile_.bonjourHost));

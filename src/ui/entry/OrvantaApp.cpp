@@ -9,7 +9,6 @@
 #include "ui/menubar/MenuBarPopup.h"
 #include "ui/menubar/TrayContextMenu.h"
 #include "ui/settings/SettingsView.h"
-#include "ui/sheet/DeviceListView.h"
 
 #include <QSocketNotifier>
 
@@ -41,7 +40,7 @@ OrvantaApp::OrvantaApp(Services services, QObject* parent)
     if (!services_.desktop) services_.desktop = std::make_shared<QtDesktopServices>();
     // The menu-bar extra: a click opens its window under the icon; a host that only hands out
     // menus shows the context menu instead.
-    popup_ = std::make_unique<MenuBarPopup>(*services_.coordinator, updateModel_, *services_.desktop,
+    popup_ = std::make_unique<MenuBarPopup>(coordinatorModel_, updateModel_, *services_.desktop,
                                             MenuBarView::Actions{
                                                 .openSettings = [this] { showSettings(); },
                                                 .quit = [this] { quit(); },
@@ -65,7 +64,7 @@ OrvantaApp::~OrvantaApp() = default;
 
 void OrvantaApp::showSettings() {
     if (!settings_) {
-        settings_ = std::make_unique<SettingsView>(*services_.coordinator, updateModel_, *services_.desktop);
+        settings_ = std::make_unique<SettingsView>(coordinatorModel_, updateModel_, *services_.desktop);
     }
     settings_->present();
 }
@@ -74,11 +73,7 @@ void OrvantaApp::start() { showMainWindow(); }
 
 void OrvantaApp::showMainWindow() {
     if (!mainWindow_) {
-        auto* content = new MainWindowView(*services_.coordinator, updateModel_, services_.desktop);
-        content->setDeviceSheetFactory(
-            [](AppCoordinatorInterface& coordinator, const std::optional<DeviceProfile>& editing, QWidget* parent) {
-                return new DeviceListView(coordinator, editing, parent);
-            });
+        auto* content = new MainWindowView(coordinatorModel_, updateModel_, services_.desktop);
         mainWindow_ = new MainWindowScene(content, {
                                                        .openSettings = [this] { showSettings(); },
                                                        .quit = [this] { quit(); },

@@ -20,9 +20,10 @@ class MenuBarPopup;
 class SettingsView;
 class TrayContextMenu;
 
-// The application: owns the process's one coordinator and one update checker, hands both
-// to the main window, the tray and the settings window, and ends the process when asked to
-// quit. Lives on the GUI thread, with the main queue installed before it is built.
+// The application: owns the process's one coordinator and one update checker and the one
+// model of each that every view reads and acts through (the main window, the tray and the
+// settings window, and the sheets they open), and ends the process when asked to quit.
+// Lives on the GUI thread, with the main queue installed before it is built.
 class OrvantaApp final : public QObject {
     Q_OBJECT
 
@@ -52,6 +53,7 @@ public:
     MainWindowScene* mainWindow() const { return mainWindow_; }
 
     AppCoordinatorInterface& coordinator() const { return *services_.coordinator; }
+    CoordinatorModel& coordinatorModel() { return coordinatorModel_; }
     UpdateChecker& updateChecker() const { return *services_.updateChecker; }
     MenuBarExtra& menuBarExtra() { return menuBarExtra_; }
     // The window the tray icon opens, and the menu of hosts that only give a menu.
@@ -70,7 +72,7 @@ private:
     void runLaunchTask(const QPointer<MainWindowScene>& window);
 
     Services services_;
-    // The views' face of the coordinator and the update checker, one each for every scene.
+    // The views' door to the coordinator and the update checker, one each for every view.
     CoordinatorModel coordinatorModel_;
     UpdateCheckerModel updateModel_;
     MenuBarExtra menuBarExtra_;

@@ -2,6 +2,7 @@
 
 #include "ui/design/ScrollBarStyle.h"
 #include "ui/mainwindow/DeviceSidebarRow.h"
+#include "ui/models/CoordinatorModel.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -31,7 +32,7 @@ DeviceList::DeviceList(QWidget* parent) : QScrollArea(parent) {
     content_->setAutoFillBackground(false);
 }
 
-void DeviceList::setProfiles(const std::vector<DeviceProfile>& profiles, const AppCoordinatorInterface& coordinator) {
+void DeviceList::setProfiles(const std::vector<DeviceProfile>& profiles, const CoordinatorModel& model) {
     std::map<std::string, DeviceSidebarRow*> existing;
     for (DeviceSidebarRow* row : rows_) existing.emplace(row->profileID(), row);
 
@@ -44,9 +45,9 @@ void DeviceList::setProfiles(const std::vector<DeviceProfile>& profiles, const A
         if (const auto found = existing.find(id); found != existing.end()) {
             row = found->second;
             existing.erase(found);
-            row->setProfile(profile, coordinator.status(id));
+            row->setProfile(profile, model.status(id));
         } else {
-            row = new DeviceSidebarRow(profile, coordinator.status(id), content_);
+            row = new DeviceSidebarRow(profile, model.status(id), content_);
             connect(row, &DeviceSidebarRow::pressed, this, [this, row] {
                 setFocus(Qt::MouseFocusReason);
                 emit selectionRequested(row->profileID());

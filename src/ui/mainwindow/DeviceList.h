@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppCoordinatorInterface.h"
+#include "persistence/DeviceProfile.h"
 
 #include <QScrollArea>
 
@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace orvanta::ui {
 
+class CoordinatorModel;
 class DeviceSidebarRow;
 
 // The sidebar's list: one row per stored profile, in store order, updated in place by
@@ -24,7 +25,8 @@ class DeviceList : public QScrollArea {
 public:
     explicit DeviceList(QWidget* parent = nullptr);
 
-    void setProfiles(const std::vector<DeviceProfile>& profiles, const AppCoordinatorInterface& coordinator);
+    // The rows' statuses come from the model.
+    void setProfiles(const std::vector<DeviceProfile>& profiles, const CoordinatorModel& model);
     void setSelection(const std::optional<std::string>& profileID);
     // The rows in order, for tests.
     std::vector<DeviceSidebarRow*> rows() const;

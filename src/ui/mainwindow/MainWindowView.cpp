@@ -45,14 +45,14 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-MainWindowView::MainWindowView(AppCoordinatorInterface& coordinator, UpdateModel& updates,
-                               std::shared_ptr<DesktopServices> desktop, QWidget* parent)
+MainWindowView::MainWindowView(CoordinatorModel& model, UpdateModel& updates, std::shared_ptr<DesktopServices> desktop,
+                               QWidget* parent)
     : QWidget(parent),
-      model_(std::make_unique<CoordinatorModel>(coordinator)),
+      model_(model),
       updates_(updates),
       desktop_(std::move(desktop)),
-      sheetFactory_([](AppCoordinatorInterface& coordinator, const std::optional<DeviceProfile>& editing,
-                       QWidget* parent) -> QDialog* { return new DeviceListView(coordinator, editing, parent); }) {
+      sheetFactory_([](CoordinatorModel& model, const std::optional<DeviceProfile>& editing,
+                       QWidget* parent) -> QDialog* { return new DeviceListView(model, editing, parent); }) {
     setMinimumSize(760, 480);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -134,7 +134,7 @@ MainWindowView::MainWindowView(AppCoordinatorInterface& coordinator, UpdateModel
     firstPaintTimer_->setInterval(1000);
     connect(firstPaintTimer_, &QTimer::timeout, this, &MainWindowView::sendFirstPaintKeyPress);
 
-    connect(model_.get(), &CoordinatorModel::changed, this, &MainWindowView::refresh);
+    connect(&model_, &CoordinatorModel::changed, this, &MainWindowView::refresh);
     connect(&updates_, &UpdateModel::changed, this, &MainWindowView::refreshBanner);
     refresh();
     refreshBanner();
@@ -145,8 +145,8 @@ MainWindowView::~MainWindowView() = default;
 void MainWindowView::setDeviceSheetFactory(DeviceSheetFactory factory) { sheetFactory_ = std::move(factory); }
 
 void MainWindowView::refresh() {
-    const auto& profiles = model_->profiles();
-    list_->setProfiles(profiles, model_->coordinator());
+    const auto& profiles = model_.profiles();
+    list_->setProfiles(profiles, model_);
     list_->setSelection(selection_);
     sidebarStack_->setCurrentWidget(profiles.empty() ? static_cast<QWidget*>(sidebarEmpty_) : list_);
     refreshDetail();
@@ -160,7 +160,7 @@ void MainWindowView::refreshBanner() {
 }
 
 void MainWindowView::refreshDetail() {
-    const std::optional<DeviceProfile> shown = selection_ ? model_->profile(*selection_) : std::nullopt;
+    const std::optional<DeviceProfile> shown = selection_ ? model_.profile(*selection_) : std::nullopt;
     if (shown && pane_ && pane_->profileID() == shown->id()) return;  // the pane follows its profile itself
     if (pane_) {
         detailStack_->removeWidget(pane_);
@@ -172,7 +172,7 @@ void MainWindowView::refreshDetail() {
         return;
     }
     // Another profile: a fresh pane, its log open again.
-    pane_ = new ProfileDetailView(*model_, *shown);
+    pane_ = new ProfileDetailView(model_, *shown);
     detailStack_->addWidget(pane_);
     detailStack_->setCurrentWidget(pane_);
 }
@@ -186,7 +186,7 @@ void MainWindowView::select(const std::string& profileID) {
 
 QMenu* MainWindowView::contextMenu(const std::string& profileID) {
     auto* menu = new QMenu(this);
-    const bool running = model_->status(profileID).isRunning();
+    const bool running = model_.status(profileID).isRunning();
     const QColor text = designColor(ColorName::primary);
     QAction* edit = menu->addAction(Symbols::icon(QStringLiteral("pencil"), text), QStringLiteral("Edit\u2026"));
     edit->setEnabled(!running);
@@ -209,15 +209,15 @@ void MainWindowView::showAddDevice() {
 }
 
 void MainWindowView::editProfile(const std::string& profileID) {
-    const auto current = model_->profile(profileID);
+    const auto current = model_.profile(profileID);
     // A bridge started since the menu opened: editing it now would pull the profile from under it.
-    if (!current || model_->status(profileID).isRunning() || sheet_) return;
+    if (!current || model_.status(profileID).isRunning() || sheet_) return;
     editingProfile_ = current;
     openSheet(current);
 }
 
 void MainWindowView::openSheet(const std::optional<DeviceProfile>& editing) {
-    QDialog* dialog = sheetFactory_ ? sheetFactory_(model_->coordinator(), editing, this) : nullptr;
+    QDialog* dialog = sheetFactory_ ? sheetFactory_(model_, editing, this) : nullptr;
     if (!dialog) {
         showingDeviceList_ = false;
         editingProfile_.reset();
@@ -234,7 +234,7 @@ void MainWindowView::openSheet(const std::optional<DeviceProfile>& editing) {
 }
 
 void MainWindowView::renameProfile(const std::string& profileID) {
-    const auto current = model_->profile(profileID);
+    const auto current = model_.profile(profileID);
     if (!current || renameDialog_) return;
     renameText_ = qs(current->displayName);
     renamingProfile_ = current;
@@ -250,18 +250,13 @@ void MainWindowView::renameProfile(const std::string& profileID) {
 void MainWindowView::finishRename(bool save) {
     const std::optional<DeviceProfile> renaming = std::exchange(renamingProfile_, std::nullopt);
     if (!save || !renaming) return;
-    const QString name = renameText_.trimmed();
-    if (name.isEmpty()) return;
     // The profile as stored now, so that a bridge switched or a port found while the alert
-    // was open is kept; nothing when it went meanwhile.
-    auto current = model_->profile(renaming->id());
-    if (!current) return;
-    current->displayName = name.toStdString();
-    model_->coordinator().saveProfile(*current, true);
+    // was open is kept; nothing when it went meanwhile or the name is blank.
+    model_.rename(renaming->id(), renameText_);
 }
 
 void MainWindowView::confirmRemoval(const std::string& profileID) {
-    const auto current = model_->profile(profileID);
+    const auto current = model_.profile(profileID);
     if (!current || removeConfirmation_) return;
     profilePendingRemoval_ = current;
     const QString title = QStringLiteral("Remove ") + qs(current->displayName) + QStringLiteral("?");
@@ -292,7 +287,7 @@ void MainWindowView::finishRemoval(bool remove) {
     const std::optional<DeviceProfile> pending = std::exchange(profilePendingRemoval_, std::nullopt);
     if (!remove || !pending) return;
     const std::string id = pending->id();
-    if (const auto current = model_->profile(id)) model_->coordinator().deleteProfile(*current);
+    model_.deleteProfile(id);
     if (selection_ == id) {
         selection_.reset();
         list_->setSelection(selection_);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppCoordinatorInterface.h"
+#include "persistence/DeviceProfile.h"
 #include "platform/DesktopServices.h"
 #include "ui/detail/ProfileDetailView.h"
 #include "ui/mainwindow/RenameDialog.h"
@@ -48,11 +48,11 @@ public:
     // Builds the add-device sheet (no profile) or the edit sheet for a profile; DeviceListView
     // unless replaced (tests record the requests). The view opens it window-modal and forgets
     // it when it finishes; it deletes itself on close.
-    using DeviceSheetFactory = std::function<QDialog*(AppCoordinatorInterface& coordinator,
-                                                      const std::optional<DeviceProfile>& editing, QWidget* parent)>;
+    using DeviceSheetFactory =
+        std::function<QDialog*(CoordinatorModel& model, const std::optional<DeviceProfile>& editing, QWidget* parent)>;
 
-    // The coordinator must outlive the view; so must the update model.
-    MainWindowView(AppCoordinatorInterface& coordinator, UpdateModel& updates, std::shared_ptr<DesktopServices> desktop,
+    // The coordinator's model must outlive the view; so must the update model.
+    MainWindowView(CoordinatorModel& model, UpdateModel& updates, std::shared_ptr<DesktopServices> desktop,
                    QWidget* parent = nullptr);
     ~MainWindowView() override;
 
@@ -109,7 +109,7 @@ private:
     void placePaneDivider();
     static void sendFirstPaintKeyPress();
 
-    std::unique_ptr<CoordinatorModel> model_;
+    CoordinatorModel& model_;
     UpdateModel& updates_;
     std::shared_ptr<DesktopServices> desktop_;
     DeviceSheetFactory sheetFactory_;

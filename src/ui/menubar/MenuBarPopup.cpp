@@ -21,10 +21,10 @@ constexpr qint64 sameClickMilliseconds = 300;
 
 }  // namespace
 
-MenuBarPopup::MenuBarPopup(AppCoordinatorInterface& coordinator, UpdateModel& updates, DesktopServices& desktop,
+MenuBarPopup::MenuBarPopup(CoordinatorModel& model, UpdateModel& updates, DesktopServices& desktop,
                            MenuBarView::Actions actions, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint),
-      view_(new MenuBarView(coordinator, updates, desktop, std::move(actions))) {
+      view_(new MenuBarView(model, updates, desktop, std::move(actions))) {
     setObjectName(QStringLiteral("menuBarPopup"));
     setWindowTitle(QStringLiteral("Orvanta"));
     auto* layout = new QVBoxLayout(this);

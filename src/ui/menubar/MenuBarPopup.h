@@ -13,8 +13,8 @@ namespace orvanta::ui {
 class MenuBarPopup : public QWidget {
     Q_OBJECT
 public:
-    MenuBarPopup(AppCoordinatorInterface& coordinator, UpdateModel& updates, DesktopServices& desktop,
-                 MenuBarView::Actions actions, QWidget* parent = nullptr);
+    MenuBarPopup(CoordinatorModel& model, UpdateModel& updates, DesktopServices& desktop, MenuBarView::Actions actions,
+                 QWidget* parent = nullptr);
 
     // The tray icon was clicked: opens the popup at the icon (its geometry on screen, empty
     // when the host does not say; the cursor's position then), or closes it when open.

@@ -28,14 +28,9 @@ QWidget* padded(QLayout* layout, int horizontal, int top, int bottom) {
 
 }  // namespace
 
-MenuBarView::MenuBarView(AppCoordinatorInterface& coordinator, UpdateModel& updates, DesktopServices& desktop,
-                         Actions actions, QWidget* parent)
-    : GlassBackdrop(parent),
-      coordinator_(coordinator),
-      updates_(updates),
-      desktop_(desktop),
-      actions_(std::move(actions)),
-      model_(new CoordinatorModel(coordinator, this)) {
+MenuBarView::MenuBarView(CoordinatorModel& model, UpdateModel& updates, DesktopServices& desktop, Actions actions,
+                         QWidget* parent)
+    : GlassBackdrop(parent), model_(model), updates_(updates), desktop_(desktop), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("menuBarView"));
     setFixedWidth(360);
     auto* column = new QVBoxLayout(this);
@@ -122,7 +117,7 @@ MenuBarView::MenuBarView(AppCoordinatorInterface& coordinator, UpdateModel& upda
     column->addWidget(padded(footer, 16, 12, 12));
 
     refresh();
-    connect(model_, &CoordinatorModel::changed, this, &MenuBarView::refresh);
+    connect(&model_, &CoordinatorModel::changed, this, &MenuBarView::refresh);
     connect(&updates_, &UpdateModel::changed, this, &MenuBarView::refresh);
 }
 
@@ -141,7 +136,7 @@ void MenuBarView::showDeviceList() {
     emit dismissRequested();
     if (!deviceList_) {
         // A dialog of its own, blocking no window: the popup it came from has closed.
-        deviceList_ = new DeviceListView(coordinator_, std::nullopt, nullptr);
+        deviceList_ = new DeviceListView(model_, std::nullopt, nullptr);
         deviceList_->show();
     }
     deviceList_->raise();
@@ -149,7 +144,7 @@ void MenuBarView::showDeviceList() {
 }
 
 void MenuBarView::refresh() {
-    const BridgeStatus overall = coordinator_.overallStatus();
+    const BridgeStatus overall = model_.overallStatus();
     dot_->setStatus(overall);
     badge_->setStatus(overall);
 
@@ -160,14 +155,14 @@ void MenuBarView::refresh() {
 
     refreshDevices();
 
-    const QStringList lines = newestLines(model_->userLines());
+    const QStringList lines = newestLines(model_.userLines());
     if (lines != console_->lines()) console_->setLines(lines);
     // Shown on its own (a picture of it), the view fits its content; in the popup, the popup does.
     if (isWindow()) resize(sizeHint());
 }
 
 void MenuBarView::refreshDevices() {
-    const auto& profiles = coordinator_.profiles();
+    const auto& profiles = model_.profiles();
     emptyState_->setVisible(profiles.empty());
     rowsSection_->setVisible(!profiles.empty());
 
@@ -186,7 +181,7 @@ void MenuBarView::refreshDevices() {
         rowWidgets_.clear();
         const std::string lastID = ids.empty() ? std::string() : ids.back();
         for (const auto& profile : profiles) {
-            auto* row = new ProfileRow(coordinator_, profile);
+            auto* row = new ProfileRow(model_, profile);
             rows_->addWidget(row);
             rowWidgets_.push_back(row);
             if (profile.id() != lastID) {

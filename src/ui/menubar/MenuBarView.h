@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AppCoordinatorInterface.h"
 #include "platform/DesktopServices.h"
 #include "ui/design/GlassBackdrop.h"
 
@@ -32,8 +31,8 @@ class UpdateModel;
 // sheet as a top-level dialog, or brings the one already open to the front.
 //
 // dismissRequested() asks the popup holding the view to close: every action that leads out
-// of it sends it first. All on the GUI thread; the coordinator, the update model and the
-// desktop services must outlive the view.
+// of it sends it first. All on the GUI thread; the coordinator's model, the update model and
+// the desktop services must outlive the view.
 class MenuBarView : public GlassBackdrop {
     Q_OBJECT
 public:
@@ -44,7 +43,7 @@ public:
 
     static constexpr std::size_t recentLogLines = 20;
 
-    MenuBarView(AppCoordinatorInterface& coordinator, UpdateModel& updates, DesktopServices& desktop, Actions actions,
+    MenuBarView(CoordinatorModel& model, UpdateModel& updates, DesktopServices& desktop, Actions actions,
                 QWidget* parent = nullptr);
     ~MenuBarView() override;
 
@@ -63,11 +62,10 @@ private:
     void refresh();
     void refreshDevices();
 
-    AppCoordinatorInterface& coordinator_;
+    CoordinatorModel& model_;
     UpdateModel& updates_;
     DesktopServices& desktop_;
     Actions actions_;
-    CoordinatorModel* model_;
 
     StatusDot* dot_;
     StatusBadge* badge_;

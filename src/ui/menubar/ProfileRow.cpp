@@ -5,15 +5,16 @@
 #include "ui/design/StatusIcon.h"
 #include "ui/design/StatusPresentation.h"
 #include "ui/design/Switch.h"
-#include "ui/detail/BridgeSwitchBinding.h"
+#include "ui/models/BridgeSwitchBinding.h"
+#include "ui/models/CoordinatorModel.h"
 
 #include <QBoxLayout>
 
 namespace orvanta::ui {
 
-ProfileRow::ProfileRow(AppCoordinatorInterface& coordinator, const DeviceProfile& profile, QWidget* parent)
+ProfileRow::ProfileRow(CoordinatorModel& model, const DeviceProfile& profile, QWidget* parent)
     : QWidget(parent),
-      coordinator_(coordinator),
+      model_(model),
       profileID_(profile.id()),
       icon_(new StatusIcon(SurfaceShape::circle(), 26, QStringLiteral("iphone"), 11)),
       name_(new Label({}, TextStyle::body)),
@@ -37,21 +38,18 @@ ProfileRow::ProfileRow(AppCoordinatorInterface& coordinator, const DeviceProfile
     switch_->setSmall(true);
     switch_->setAccessibleName(QStringLiteral("Bridge"));
     row->addWidget(switch_, 0, Qt::AlignVCenter);
-    // clicked() comes from the user alone; the status moves the switch without it.
-    connect(switch_, &QAbstractButton::clicked, this,
-            [this](bool on) { BridgeSwitchBinding::turn(coordinator_, profileID_, on); });
+    new BridgeSwitchBinding(*switch_, model_, profileID_);
     update(profile);
 }
 
 void ProfileRow::update(const DeviceProfile& profile) {
-    const BridgeStatus status = coordinator_.status(profileID_);
+    const BridgeStatus status = model_.status(profileID_);
     const StatusPresentation presentation = StatusPresentation::of(status);
     icon_->setStatus(status);
     name_->setText(QString::fromStdString(profile.displayName));
     name_->setToolTip(plainTextToolTip(name_->text()));
     status_->setText(presentation.text);
     status_->setToolTip(plainTextToolTip(presentation.text));
-    BridgeSwitchBinding::show(*switch_, coordinator_, profileID_);
 }
 
 }  // namespace orvanta::ui

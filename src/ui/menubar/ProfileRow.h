@@ -1,11 +1,12 @@
 #pragma once
 
-#include "app/AppCoordinatorInterface.h"
+#include "persistence/DeviceProfile.h"
 
 #include <QWidget>
 
 namespace orvanta::ui {
 
+class CoordinatorModel;
 class Label;
 class StatusIcon;
 class Switch;
@@ -16,7 +17,8 @@ class Switch;
 class ProfileRow : public QWidget {
     Q_OBJECT
 public:
-    ProfileRow(AppCoordinatorInterface& coordinator, const DeviceProfile& profile, QWidget* parent = nullptr);
+    // The model must outlive the row.
+    ProfileRow(CoordinatorModel& model, const DeviceProfile& profile, QWidget* parent = nullptr);
 
     // Shows the profile as stored now and its current status.
     void update(const DeviceProfile& profile);
@@ -28,7 +30,7 @@ public:
     Switch* bridgeSwitch() const { return switch_; }
 
 private:
-    AppCoordinatorInterface& coordinator_;
+    CoordinatorModel& model_;
     std::string profileID_;
     StatusIcon* icon_;
     Label* name_;

@@ -24,4 +24,35 @@ QStringList CoordinatorModel::userLines() const {
     return lines;
 }
 
+// Each operation below copies the stored profile first: the call may change the list it
+// came from.
+
+void CoordinatorModel::setBridgeRunning(const std::string& profileID, bool on) {
+    const auto current = profile(profileID);
+    if (!current) return;
+    if (on)
+        coordinator_.startBridge(*current, true);
+    else
+        coordinator_.stopBridge(*current);
+}
+
+void CoordinatorModel::diagnose(const std::string& profileID) {
+    if (const auto current = profile(profileID)) coordinator_.diagnose(*current);
+}
+
+void CoordinatorModel::deleteProfile(const std::string& profileID) {
+    if (const auto current = profile(profileID)) coordinator_.deleteProfile(*current);
+}
+
+void CoordinatorModel::rename(const std::string& profileID, const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) return;
+    auto current = profile(profileID);
+    if (!current) return;
+    current->displayName = trimmed.toStdString();
+    coordinator_.saveProfile(*current, true);
+}
+
+void CoordinatorModel::clearUserLines() { coordinator_.logs().clearUserLines(); }
+
 }  // namespace orvanta::ui

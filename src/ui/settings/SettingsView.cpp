@@ -44,14 +44,13 @@ std::string rowSignature(const DeviceProfile& profile) {
 
 }  // namespace
 
-SettingsView::SettingsView(AppCoordinatorInterface& coordinator, UpdateModel& updates, DesktopServices& desktop,
+SettingsView::SettingsView(CoordinatorModel& model, UpdateModel& updates, DesktopServices& desktop,
                            LoginItemControl loginItem, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      coordinator_(coordinator),
+      model_(model),
       updates_(updates),
       desktop_(desktop),
-      loginItem_(std::move(loginItem)),
-      model_(new CoordinatorModel(coordinator, this)) {
+      loginItem_(std::move(loginItem)) {
     setWindowTitle(QStringLiteral("Orvanta Settings"));
     setObjectName(QStringLiteral("settingsWindow"));
     setFixedWidth(460);
@@ -79,7 +78,7 @@ SettingsView::SettingsView(AppCoordinatorInterface& coordinator, UpdateModel& up
 
     fillLaunchAtLogin();
     refresh();
-    connect(model_, &CoordinatorModel::changed, this, &SettingsView::refresh);
+    connect(&model_, &CoordinatorModel::changed, this, &SettingsView::refresh);
     connect(&updates_, &UpdateModel::changed, this, &SettingsView::refreshAbout);
 }
 
@@ -162,7 +161,7 @@ QWidget* SettingsView::buildProviderCard(const ProviderSettingsInfo& info) {
         test->setObjectName(QStringLiteral("testDevices.") + QString::fromStdString(info.id));
         test->setSymbol(QStringLiteral("checkmark.circle"));
         test->setAutoDefault(false);
-        connect(test, &QPushButton::clicked, this, [this, id = info.id] { coordinator_.refreshDevices(id); });
+        connect(test, &QPushButton::clicked, this, [this, id = info.id] { model_.refreshDevices(id); });
         row->addWidget(test);
         auto* count = new Label({}, TextStyle::caption, ColorName::secondary);
         count->setObjectName(QStringLiteral("deviceCount.") + QString::fromStdString(info.id));
@@ -280,8 +279,8 @@ void SettingsView::loadPersistedConfig() {
             // An empty stored text counts: it stands for the default location.
             const QString path = settings.value(key).toString();
             binaryPathByProviderID_[info.id] = path;
-            coordinator_.setBinaryPath(path.toStdString(), info.id);
-        } else if (const auto current = coordinator_.binaryPath(info.id)) {
+            model_.setBinaryPath(path.toStdString(), info.id);
+        } else if (const auto current = model_.binaryPath(info.id)) {
             binaryPathByProviderID_[info.id] = QString::fromStdString(*current);
         }
         const auto entry = binaryPathByProviderID_.find(info.id);
@@ -294,7 +293,7 @@ void SettingsView::loadPersistedConfig() {
 void SettingsView::writeBinaryPath(const std::string& providerID, const QString& path) {
     binaryPathByProviderID_[providerID] = path;
     userSettings().setValue(binaryPathKey(providerID), path);
-    coordinator_.setBinaryPath(path.toStdString(), providerID);
+    model_.setBinaryPath(path.toStdString(), providerID);
 }
 
 void SettingsView::launchAtLoginChanged(bool on) {
@@ -313,7 +312,7 @@ void SettingsView::launchAtLoginChanged(bool on) {
 
 void SettingsView::sendDiagnostics() {
     // Blocks while the archive is packed and the composer starts, as the design does.
-    if (const auto text = coordinator_.sendDiagnosticsToSupport()) setErrorMessage(QString::fromStdString(*text));
+    if (const auto text = model_.sendDiagnosticsToSupport()) setErrorMessage(QString::fromStdString(*text));
 }
 
 void SettingsView::setErrorMessage(const QString& message) {
@@ -323,7 +322,7 @@ void SettingsView::setErrorMessage(const QString& message) {
 }
 
 void SettingsView::refresh() {
-    const auto& devices = coordinator_.devicesByProviderID();
+    const auto& devices = model_.devicesByProviderID();
     for (const auto& [id, label] : countLabels_) {
         const auto found = devices.find(id);
         if (found == devices.end()) {
@@ -338,7 +337,7 @@ void SettingsView::refresh() {
 }
 
 void SettingsView::refreshProfiles() {
-    const auto& profiles = coordinator_.profiles();
+    const auto& profiles = model_.profiles();
     std::vector<std::string> signature;
     for (const auto& profile : profiles) signature.push_back(rowSignature(profile));
     if (signature == shownProfiles_ && !profilesCard_->contentLayout()->isEmpty()) return;
@@ -380,7 +379,7 @@ void SettingsView::refreshProfiles() {
         remove->setAccessibleName(QStringLiteral("Delete ") + name->text());
         connect(remove, &QAbstractButton::clicked, this, [this, id = profile.id()] {
             // The profile as stored now; one removed meanwhile is left alone.
-            if (const auto current = model_->profile(id)) coordinator_.deleteProfile(*current);
+            model_.deleteProfile(id);
         });
         layout->addWidget(remove);
         content->addWidget(row);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AppCoordinatorInterface.h"
 #include "platform/DesktopServices.h"
 #include "ui/settings/LoginItemControl.h"
 
@@ -34,8 +33,8 @@ class UpdateModel;
 // coordinator; each time the window is shown the stored paths are read back and handed over
 // again (the only place they take effect). Showing the window writes nothing.
 //
-// Everything runs on the GUI thread. The coordinator, the update model and the desktop
-// services must outlive the window.
+// Everything runs on the GUI thread. The coordinator's model, the update model and the
+// desktop services must outlive the window.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -46,7 +45,7 @@ public:
         bool supportsDeviceDiscovery = false;
     };
 
-    SettingsView(AppCoordinatorInterface& coordinator, UpdateModel& updates, DesktopServices& desktop,
+    SettingsView(CoordinatorModel& model, UpdateModel& updates, DesktopServices& desktop,
                  LoginItemControl loginItem = LoginItemControl::system(), QWidget* parent = nullptr);
     ~SettingsView() override;
 
@@ -84,11 +83,10 @@ private:
     void refreshAbout();
     void fillLaunchAtLogin();
 
-    AppCoordinatorInterface& coordinator_;
+    CoordinatorModel& model_;
     UpdateModel& updates_;
     DesktopServices& desktop_;
     LoginItemControl loginItem_;
-    CoordinatorModel* model_;
 
     std::map<std::string, QString> binaryPathByProviderID_;
     std::optional<QString> errorMessage_;

@@ -16,6 +16,7 @@
 #include "ui/sheet/ProviderTileButton.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -35,12 +36,8 @@ QString peerItemText(const MeshVPNDevice& device) {
 
 }  // namespace
 
-DeviceListView::DeviceListView(AppCoordinatorInterface& coordinator, std::optional<DeviceProfile> editingProfile,
-                               QWidget* parent)
-    : QDialog(parent),
-      coordinator_(coordinator),
-      model_(new CoordinatorModel(coordinator, this)),
-      draft_(std::move(editingProfile)) {
+DeviceListView::DeviceListView(CoordinatorModel& model, std::optional<DeviceProfile> editingProfile, QWidget* parent)
+    : QDialog(parent), model_(model), draft_(std::move(editingProfile)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("deviceListView"));
     setWindowTitle(isEditing() ? QStringLiteral("Edit Device") : QStringLiteral("Add Device"));
@@ -69,9 +66,9 @@ DeviceListView::DeviceListView(AppCoordinatorInterface& coordinator, std::option
     column->addWidget(buildFooter());
 
     // The state as published when the sheet opens; only later changes trigger reactions.
-    lastServices_ = coordinator_.capturedServices();
+    lastServices_ = model_.capturedServices();
     coordinatorChanged();
-    connect(model_, &CoordinatorModel::changed, this, &DeviceListView::coordinatorChanged);
+    connect(&model_, &CoordinatorModel::changed, this, &DeviceListView::coordinatorChanged);
 }
 
 DeviceListView::~DeviceListView() = default;
@@ -105,7 +102,7 @@ QWidget* DeviceListView::buildServiceCard() {
     auto* refresh = new PlainButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("refreshNames"));
     refresh->setTextStyle(TextStyle::caption);
-    connect(refresh, &QAbstractButton::clicked, this, [this] { coordinator_.refreshDeviceNames(); });
+    connect(refresh, &QAbstractButton::clicked, this, [this] { model_.refreshDeviceNames(); });
     card->setTrailing(refresh);
 
     scanningRow_ = new QWidget;
@@ -134,17 +131,19 @@ QWidget* DeviceListView::buildConnectorCard() {
     auto* refresh = new PlainButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("refreshProviders"));
     refresh->setTextStyle(TextStyle::caption);
-    connect(refresh, &QAbstractButton::clicked, this, [this] { coordinator_.refreshAllInstalledProviders(); });
+    connect(refresh, &QAbstractButton::clicked, this, [this] { model_.refreshAllInstalledProviders(); });
     card->setTrailing(refresh);
     QVBoxLayout* content = card->contentLayout();
     content->setSpacing(8);
 
     tileRow_ = new QHBoxLayout;
     tileRow_->setSpacing(8);
+    tileGroup_ = new QButtonGroup(this);
     auto* manual = new ProviderTileButton(QStringLiteral("Manual IP"), {}, QStringLiteral("keyboard"));
     manual->setObjectName(QStringLiteral("tile.manual"));
     connect(manual, &QAbstractButton::clicked, this, &DeviceListView::chooseManual);
     tiles_[manualID] = manual;
+    tileGroup_->addButton(manual);
     tileRow_->addWidget(manual, 0, Qt::AlignVCenter);
     tileRow_->addStretch(1);
     content->addLayout(tileRow_);
@@ -241,26 +240,25 @@ QWidget* DeviceListView::buildFooter() {
 void DeviceListView::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    coordinator_.startDiscovery();
-    coordinator_.refreshAllInstalledProviders();
+    model_.startDiscovery();
+    model_.refreshAllInstalledProviders();
     nameField_->setFocus();
 }
 
 std::vector<DeviceDraft::DiscoveryRow> DeviceListView::discoveryRows() const {
-    return draft_.discoveryRows(coordinator_.capturedServices());
+    return draft_.discoveryRows(model_.capturedServices());
 }
 
 void DeviceListView::save() {
     using Kind = DeviceDraft::SaveOutcome::Kind;
-    const auto outcome =
-        draft_.prepareSave(coordinator_.capturedServices(), coordinator_.devicesByProviderID(), model_->profiles());
+    const auto outcome = draft_.prepareSave(model_.capturedServices(), model_.devicesByProviderID(), model_.profiles());
     switch (outcome.kind) {
         case Kind::incomplete: return;
         case Kind::collision: refuse(collisionMessage()); return;
         case Kind::editedProfileGone: reject(); return;
         case Kind::save:
-            if (outcome.replacing) coordinator_.deleteProfile(*outcome.replacing);
-            coordinator_.saveProfile(outcome.profile, true);
+            if (outcome.replacing) model_.deleteProfile(outcome.replacing->id());
+            model_.saveProfile(outcome.profile);
             accept();
             return;
     }
@@ -275,14 +273,14 @@ QString DeviceListView::refusal() const { return refusalRow_->isHidden() ? QStri
 
 void DeviceListView::chooseService(const std::optional<std::string>& id) {
     const std::string before = draft_.displayName();
-    draft_.chooseService(id, coordinator_.capturedServices());
+    draft_.chooseService(id, model_.capturedServices());
     if (draft_.displayName() != before) nameField_->setText(QString::fromStdString(draft_.displayName()));
     choicesChanged();
 }
 
 void DeviceListView::chooseProvider(const ProviderTileInfo& tile) {
-    if (draft_.chooseProvider(tile.id, tile.supportsDeviceDiscovery, coordinator_.devicesByProviderID()))
-        coordinator_.refreshDevices(tile.id);
+    if (draft_.chooseProvider(tile.id, tile.supportsDeviceDiscovery, model_.devicesByProviderID()))
+        model_.refreshDevices(tile.id);
     choicesChanged();
 }
 
@@ -300,7 +298,7 @@ void DeviceListView::choicesChanged() {
 }
 
 void DeviceListView::coordinatorChanged() {
-    const auto& services = coordinator_.capturedServices();
+    const auto& services = model_.capturedServices();
     if (services != lastServices_) {
         lastServices_ = services;
         const std::string before = draft_.displayName();
@@ -325,7 +323,7 @@ void DeviceListView::refreshServices() {
 
 void DeviceListView::refreshTiles() {
     std::vector<ProviderTileInfo> infos;
-    for (const auto& type : coordinator_.installedProviders()) {
+    for (const auto& type : model_.installedProviders()) {
         infos.push_back({std::string(type.id), std::string(type.displayName), std::string(type.iconAssetName),
                          type.supportsDeviceDiscovery});
     }
@@ -335,6 +333,7 @@ void DeviceListView::refreshTiles() {
             auto found = tiles_.find(shown.id);
             if (found == tiles_.end()) continue;
             tileRow_->removeWidget(found->second);
+            tileGroup_->removeButton(found->second);
             found->second->deleteLater();
             tiles_.erase(found);
         }
@@ -345,15 +344,20 @@ void DeviceListView::refreshTiles() {
             connect(tile, &QAbstractButton::clicked, this, [this, info] { chooseProvider(info); });
             tileRow_->insertWidget(position++, tile, 0, Qt::AlignVCenter);
             tiles_[info.id] = tile;
+            tileGroup_->addButton(tile);
         }
         shownTiles_ = infos;
     }
-    for (const auto& [id, tile] : tiles_) tile->setSelected(draft_.selectedProviderID() == id);
+    // The draft holds the choice and the group shows it; an exclusive group cannot uncheck
+    // its last tile, so it is not exclusive while it is set, which may leave none checked.
+    tileGroup_->setExclusive(false);
+    for (const auto& [id, tile] : tiles_) tile->setChecked(draft_.selectedProviderID() == id);
+    tileGroup_->setExclusive(true);
 }
 
 void DeviceListView::refreshConnectorDetails() {
     const auto& selected = draft_.selectedProviderID();
-    const auto& errors = coordinator_.lastErrorByProviderID();
+    const auto& errors = model_.lastErrorByProviderID();
     const auto error = selected ? errors.find(*selected) : errors.end();
     providerErrorRow_->setVisible(error != errors.end());
     if (error != errors.end()) providerError_->setText(qs(error->second));
@@ -364,7 +368,7 @@ void DeviceListView::refreshConnectorDetails() {
     addressField_->setVisible(typed);
     peerPicker_->setVisible(!none && !typed);
     if (none) {
-        connectorHint_->setText(coordinator_.installedProviders().empty()
+        connectorHint_->setText(model_.installedProviders().empty()
                                     ? QStringLiteral("No mesh-VPN client detected. Install Tailscale, ZeroTier, or "
                                                      "Netbird, or pick Manual IP above.")
                                     : QStringLiteral("Pick a network connector above."));
@@ -382,7 +386,7 @@ void DeviceListView::refreshPicker() {
         std::optional<bool> online;  // none: a chosen peer the provider no longer lists
     };
     std::vector<Item> items;
-    const auto& lists = coordinator_.devicesByProviderID();
+    const auto& lists = model_.devicesByProviderID();
     if (const auto list = lists.find(*draft_.selectedProviderID()); list != lists.end()) {
         for (const auto& device : list->second)
             items.push_back({peerItemText(device), qs(device.hostName), device.online});

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AppCoordinatorInterface.h"
 #include "app/DeviceDraft.h"
 
 #include <QDialog>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QButtonGroup;
 class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
@@ -35,7 +35,7 @@ class ProviderTileButton;
 //
 // The sheet keeps only the user's choices; its lists follow the coordinator's published
 // state while it is open, updated in place so that a republish keeps every choice. All on
-// the GUI thread; the coordinator must outlive the sheet.
+// the GUI thread; the coordinator's model must outlive the sheet.
 class DeviceListView : public QDialog {
     Q_OBJECT
 public:
@@ -47,8 +47,7 @@ public:
         bool supportsDeviceDiscovery = false;
     };
 
-    DeviceListView(AppCoordinatorInterface& coordinator, std::optional<DeviceProfile> editingProfile,
-                   QWidget* parent = nullptr);
+    DeviceListView(CoordinatorModel& model, std::optional<DeviceProfile> editingProfile, QWidget* parent = nullptr);
     ~DeviceListView() override;
 
     bool isEditing() const { return draft_.isEditing(); }
@@ -85,8 +84,7 @@ private:
     void refreshPicker();
     void refuse(const QString& message);
 
-    AppCoordinatorInterface& coordinator_;
-    CoordinatorModel* model_;
+    CoordinatorModel& model_;
     DeviceDraft draft_;
     std::vector<CapturedBonjourService> lastServices_;
 
@@ -95,6 +93,7 @@ private:
     QHBoxLayout* tileRow_ = nullptr;
     std::vector<ProviderTileInfo> shownTiles_;
     std::map<std::string, ProviderTileButton*> tiles_;  // by connector id, "manual" included
+    QButtonGroup* tileGroup_ = nullptr;                 // the tiles, one checked at most
     QWidget* providerErrorRow_ = nullptr;
     Label* providerError_ = nullptr;
     Label* connectorHint_ = nullptr;

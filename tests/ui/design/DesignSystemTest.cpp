@@ -1,6 +1,7 @@
 #include "ui/design/StatusPresentation.h"
 
 #include "support/UiTest.h"
+#include "ui/design/BannerButton.h"
 #include "ui/design/Colors.h"
 #include "ui/design/EmptyStateView.h"
 #include "ui/design/Label.h"
@@ -242,6 +243,27 @@ TEST_F(DesignSystemTest, AStatusBadgeWrapsALongErrorInsteadOfCuttingItShort) {
     StatusBadge off(BridgeStatus::off());
     EXPECT_EQ(off.heightForWidth(400), off.sizeHint().height());
     EXPECT_LT(off.sizeHint().width(), 80);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignSystemTest, ABannersDetailIsDrawnInTheSecondaryColourInsideItsButton) {
+    for (const auto arrangement : {BannerButton::Arrangement::row, BannerButton::Arrangement::stacked}) {
+        BannerButton banner(arrangement, "arrow.down.circle.fill");
+        banner.setHeadline("Orvanta 1.4.0 is available");
+        banner.setDetail("Click to download");
+        auto* detail =
+            test::findWidget<Label>(&banner, [](Label* label) { return label->text() == "Click to download"; });
+        ASSERT_NE(detail, nullptr);
+        // What a label paints with: a button's children would otherwise take its ButtonText.
+        EXPECT_EQ(detail->palette().color(detail->foregroundRole()), designColor(ColorName::secondary));
+        auto* headline =
+            test::findWidget<Label>(&banner, [](Label* label) { return label->text().endsWith("available"); });
+        ASSERT_NE(headline, nullptr);
+        EXPECT_EQ(headline->palette().color(headline->foregroundRole()), designColor(ColorName::primary));
+    }
 }
 
 }  // namespace

@@ -30,14 +30,12 @@ protected:
         UiTest::SetUp();
         stored = profile("Rilo's iPhone", "rilos-iphone.local");
         coordinator->storedProfiles = {stored};
-        model = std::make_unique<CoordinatorModel>(*coordinator);
         view = std::make_unique<ProfileDetailView>(*model, stored);
         view->resize(640, 900);
         view->show();
     }
     void TearDown() override {
         view.reset();
-        model.reset();
         UiTest::TearDown();
     }
     void setStatus(const BridgeStatus& status) {
@@ -46,7 +44,6 @@ protected:
     }
 
     DeviceProfile stored;
-    std::unique_ptr<CoordinatorModel> model;
     std::unique_ptr<ProfileDetailView> view;
 };
 

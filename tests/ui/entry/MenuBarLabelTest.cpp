@@ -68,8 +68,7 @@ TEST_F(MenuBarLabelTest, DrawsTheStatusSymbolInItsColourAndTheBlueDotOnlyWhileAn
 }
 
 TEST_F(MenuBarLabelTest, TheTrayRedrawsOnlyWhenTheOverallStatusOrTheUpdateChanges) {
-    CoordinatorModel model(*coordinator);
-    MenuBarExtra extra(model, *updates);
+    MenuBarExtra extra(*model, *updates);
     QSignalSpy redraws(&extra, &MenuBarExtra::labelChanged);
     EXPECT_EQ(extra.label(), MenuBarLabel(BridgeStatus::off(), false));
     EXPECT_EQ(extra.trayIcon().toolTip(), "Orvanta\nOff");

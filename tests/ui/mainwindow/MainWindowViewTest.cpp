@@ -53,9 +53,9 @@ class MainWindowViewTest : public test::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        view = std::make_unique<MainWindowView>(*coordinator, *updates, desktop);
+        view = std::make_unique<MainWindowView>(*model, *updates, desktop);
         view->setDeviceSheetFactory(
-            [this](AppCoordinatorInterface&, const std::optional<DeviceProfile>& editing, QWidget* parent) {
+            [this](CoordinatorModel&, const std::optional<DeviceProfile>& editing, QWidget* parent) {
                 sheetRequests.push_back(editing);
                 return new QDialog(parent);
             });
@@ -376,7 +376,7 @@ TEST_F(MainWindowViewTest, TheFirstPaintKeyPressLeavesAnEmptySelectionAndMovesAH
     EXPECT_TRUE(processUntil([&] { return view->selection() == phoneID; }, std::chrono::seconds(5)));
 
     // With nothing selected it selects nothing.
-    MainWindowView fresh(*coordinator, *updates, desktop);
+    MainWindowView fresh(*model, *updates, desktop);
     fresh.show();
     EXPECT_TRUE(fresh.firstPaintTimer()->isActive()) << "showing the content asks for the press";
     fresh.firstPaintTimer()->stop();
@@ -391,7 +391,7 @@ TEST_F(MainWindowViewTest, TheFirstPaintKeyPressLeavesAnEmptySelectionAndMovesAH
 
 TEST_F(MainWindowViewTest, TheWindowIsPaintedInTheWindowFillInLightAndDark) {
     QMainWindow window;
-    auto* content = new MainWindowView(*coordinator, *updates, desktop);
+    auto* content = new MainWindowView(*model, *updates, desktop);
     window.setCentralWidget(content);
     QPalette light;
     light.setColor(QPalette::Window, QColor(236, 236, 236));

@@ -32,8 +32,7 @@ protected:
 
     ui::MenuBarView& make() {
         view = std::make_unique<ui::MenuBarView>(
-            *coordinator, *updates, *desktop,
-            ui::MenuBarView::Actions{[this] { ++settingsOpened; }, [this] { ++quits; }});
+            *model, *updates, *desktop, ui::MenuBarView::Actions{[this] { ++settingsOpened; }, [this] { ++quits; }});
         QObject::connect(view.get(), &ui::MenuBarView::dismissRequested, [this] { ++dismissals; });
         view->show();
         view->resize(view->sizeHint());
@@ -234,7 +233,7 @@ TEST(MenuBarPopupPlacementTest, UnderTheIconAboveItAtTheCursorAndAlwaysOnScreen)
 }
 
 TEST_F(MenuBarViewTest, ThePopupOpensAndClosesOnTheIconAndClosesForAnAction) {
-    ui::MenuBarPopup popup(*coordinator, *updates, *desktop, {[this] { ++settingsOpened; }, [] {}});
+    ui::MenuBarPopup popup(*model, *updates, *desktop, {[this] { ++settingsOpened; }, [] {}});
     popup.toggle(QRect(100, 0, 24, 24));
     EXPECT_TRUE(popup.isVisible());
     EXPECT_EQ(popup.view()->width(), 360);

@@ -14,7 +14,6 @@ namespace {
 class ModelsTest : public test::UiTest {};
 
 TEST_F(ModelsTest, CoordinatorModelSignalsEachPublishAndReadsTheStateNow) {
-    auto model = std::make_unique<CoordinatorModel>(*coordinator);
     QSignalSpy changed(model.get(), &CoordinatorModel::changed);
     coordinator->storedProfiles = {profile("Phone", "phone.local")};
     coordinator->statuses[coordinator->storedProfiles[0].id()] = BridgeStatus::on();
@@ -32,6 +31,38 @@ TEST_F(ModelsTest, CoordinatorModelSignalsEachPublishAndReadsTheStateNow) {
     model.reset();
     publish();
     EXPECT_EQ(changed.count(), seen);
+}
+
+TEST_F(ModelsTest, OperationsByIdActOnTheProfileAsStoredNowAndLeaveAGoneOneAlone) {
+    auto stored = profile("Phone", "phone.local");
+    coordinator->storedProfiles = {stored};
+    // A scan found a new port after the view last drew.
+    coordinator->storedProfiles[0].remotePairingPort = 50123;
+    const DeviceProfile now = coordinator->storedProfiles[0];
+    const std::string id = stored.id();
+
+    model->setBridgeRunning(id, true);
+    model->setBridgeRunning(id, false);
+    model->diagnose(id);
+    model->rename(id, " \n New name\t");
+    model->rename(id, "  \n ");  // blank: nothing saved
+    model->deleteProfile(id);
+    model->clearUserLines();
+    DeviceProfile renamed = now;
+    renamed.displayName = "New name";
+    EXPECT_EQ(coordinator->calls, (std::vector<test::FakeCoordinator::Call>{{"startBridge", now, "true"},
+                                                                            {"stopBridge", now, ""},
+                                                                            {"diagnose", now, ""},
+                                                                            {"saveProfile", renamed, "true"},
+                                                                            {"deleteProfile", now, ""}}));
+
+    coordinator->calls.clear();
+    coordinator->storedProfiles.clear();
+    model->setBridgeRunning(id, true);
+    model->diagnose(id);
+    model->rename(id, "Name");
+    model->deleteProfile(id);
+    EXPECT_TRUE(coordinator->calls.empty());
 }
 
 TEST_F(ModelsTest, OpenDownloadOpensTheDownloadLinkAndIgnoresTheResult) {

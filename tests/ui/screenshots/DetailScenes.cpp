@@ -14,19 +14,16 @@ namespace {
 
 using namespace orvanta::ui;
 
-// The pane with the model it reads, owned together.
+// The pane in a window of its own.
 class DetailScene : public QWidget {
 public:
-    DetailScene(AppCoordinatorInterface& coordinator, const DeviceProfile& profile) : model_(coordinator) {
+    DetailScene(CoordinatorModel& model, const DeviceProfile& profile) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        pane = new ProfileDetailView(model_, profile);
+        pane = new ProfileDetailView(model, profile);
         layout->addWidget(pane);
     }
     ProfileDetailView* pane;
-
-private:
-    CoordinatorModel model_;
 };
 
 QWidget* detail(SceneContext& context, DeviceProfile profile, std::optional<BridgeStatus> status) {
@@ -39,7 +36,7 @@ QWidget* detail(SceneContext& context, DeviceProfile profile, std::optional<Brid
         "Connection error: the phone did not answer on its RemotePairing port; check that the mesh VPN is "
         "connected on both ends.");
     context.publish();
-    return new DetailScene(context.coordinator, profile);
+    return new DetailScene(context.model, profile);
 }
 
 }  // namespace

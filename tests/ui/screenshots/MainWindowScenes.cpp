@@ -42,7 +42,7 @@ QWidget* window(MainWindowView* content) {
 }
 
 QWidget* mainWindow(SceneContext& context, const std::optional<std::string>& selection) {
-    auto* view = new MainWindowView(context.coordinator, context.updates, context.desktop);
+    auto* view = new MainWindowView(context.model, context.updates, context.desktop);
     if (selection) view->select(*selection);
     return window(view);
 }
@@ -52,7 +52,7 @@ template <typename Open>
 QWidget* dialogOf(SceneContext& context, Open open) {
     storeEveryStatus(context);
     context.publish();
-    auto* view = new MainWindowView(context.coordinator, context.updates, context.desktop);
+    auto* view = new MainWindowView(context.model, context.updates, context.desktop);
     QWidget* dialog = open(*view);
     QObject::connect(dialog, &QObject::destroyed, view, &QObject::deleteLater);
     dialog->setParent(nullptr, dialog->windowFlags() & Qt::Popup ? Qt::Popup : Qt::Dialog);
@@ -91,7 +91,7 @@ ORVANTA_SCENE("main-devices", QSize(1000, 760), [](SceneContext& context) {
 ORVANTA_SCENE("main-devices-focused", QSize(900, 600), [](SceneContext& context) {
     storeEveryStatus(context);
     context.publish();
-    auto* view = new MainWindowView(context.coordinator, context.updates, context.desktop);
+    auto* view = new MainWindowView(context.model, context.updates, context.desktop);
     view->select("work-phone.local#netbird");
     QWidget* scene = window(view);
     // The list has the keyboard once the window is on screen.

@@ -12,7 +12,7 @@ using namespace orvanta::ui;
 
 // The popup window as the tray icon opens it, its edge included.
 MenuBarPopup* popup(SceneContext& context) {
-    return new MenuBarPopup(context.coordinator, context.updates, *context.desktop, {[] {}, [] {}});
+    return new MenuBarPopup(context.model, context.updates, *context.desktop, {[] {}, [] {}});
 }
 
 void threeDevices(SceneContext& context) {

@@ -13,6 +13,7 @@
 #include "support/FakeCoordinator.h"
 #include "support/FakeUpdateModel.h"
 #include "support/RecordingDesktopServices.h"
+#include "ui/models/CoordinatorModel.h"
 
 #include <QSize>
 #include <QWidget>
@@ -29,6 +30,7 @@ namespace orvanta::screenshots {
 struct SceneContext {
     std::filesystem::path folder;  // a private temporary folder for this picture
     test::FakeCoordinator& coordinator;
+    ui::CoordinatorModel& model;  // the views' door to the coordinator, as the app hands it
     test::FakeUpdateModel& updates;
     std::shared_ptr<test::RecordingDesktopServices> desktop;
     // Publishes the coordinator's state and runs the posted work.

@@ -7,9 +7,11 @@
 #include "ui/entry/QtMainQueue.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QPalette>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -71,8 +73,9 @@ bool render(const Scene& scene, const char* theme, const std::filesystem::path& 
     test::TemporaryDirectory folder;
     auto desktop = std::make_shared<test::RecordingDesktopServices>();
     test::FakeCoordinator coordinator(folder.path(), desktop);
+    ui::CoordinatorModel model(coordinator);
     test::FakeUpdateModel updates;
-    SceneContext context{folder.path(), coordinator, updates, desktop, [&] {
+    SceneContext context{folder.path(), coordinator, model, updates, desktop, [&] {
                              coordinator.publish();
                              processFor(20);
                          }};
@@ -111,6 +114,8 @@ int main(int argc, char** argv) {
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
     QIcon::setThemeName(QStringLiteral("Adwaita"));
     MainQueue::install(std::make_shared<ui::QtMainQueue>(&app));
+    // The pointer in the screen's far corner, so no picture shows a control under it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) QCursor::setPos(screen->geometry().bottomRight());
 
     int failures = 0;
     for (const auto& [theme, palette] :

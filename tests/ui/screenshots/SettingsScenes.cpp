@@ -19,7 +19,7 @@ LoginItemControl loginItem(bool enabled) {
 
 ORVANTA_SCENE("settings", QSize(460, 480), [](SceneContext& context) -> QWidget* {
     context.coordinator.binaryPaths = {{"tailscale", "/usr/bin/tailscale"}, {"netbird", "/usr/bin/netbird"}};
-    return new SettingsView(context.coordinator, context.updates, *context.desktop, loginItem(false));
+    return new SettingsView(context.model, context.updates, *context.desktop, loginItem(false));
 });
 
 ORVANTA_SCENE("settings-full", QSize(460, 1240), [](SceneContext& context) -> QWidget* {
@@ -35,7 +35,7 @@ ORVANTA_SCENE("settings-full", QSize(460, 1240), [](SceneContext& context) -> QW
     context.updates.update =
         UpdateChecker::Update{"1.4.0", "https://orvanta.app/download", "https://orvanta.app/notes"};
     context.publish();
-    auto* view = new SettingsView(coordinator, context.updates, *context.desktop, loginItem(true));
+    auto* view = new SettingsView(context.model, context.updates, *context.desktop, loginItem(true));
     view->setMinimumHeight(1240);
     // The support button as the user presses it: the banner shows what came back.
     if (auto* send = view->findChild<QAbstractButton*>("sendDiagnostics")) send->click();
@@ -46,7 +46,7 @@ ORVANTA_SCENE("settings-up-to-date", QSize(460, 480), [](SceneContext& context) 
     context.updates.checkedSuccessfully = true;
     context.coordinator.storedProfiles = {test::sampleProfile("Rilo's iPhone", "rilos-iphone.local")};
     context.publish();
-    auto* view = new SettingsView(context.coordinator, context.updates, *context.desktop, loginItem(false));
+    auto* view = new SettingsView(context.model, context.updates, *context.desktop, loginItem(false));
     return view;
 });
 

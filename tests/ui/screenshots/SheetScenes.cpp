@@ -57,12 +57,12 @@ void pick(DeviceListView& sheet, int index) {
 }
 
 ORVANTA_SCENE("sheet-add-empty", QSize(460, 640),
-              [](SceneContext& context) -> QWidget* { return new DeviceListView(context.coordinator, std::nullopt); });
+              [](SceneContext& context) -> QWidget* { return new DeviceListView(context.model, std::nullopt); });
 
 ORVANTA_SCENE("sheet-add-picked", QSize(460, 700), [](SceneContext& context) -> QWidget* {
     twoServicesTwoProviders(context);
     context.publish();
-    auto* sheet = new DeviceListView(context.coordinator, std::nullopt);
+    auto* sheet = new DeviceListView(context.model, std::nullopt);
     chooseRow(*sheet, 0);
     click(*sheet, "tile.tailscale");
     pick(*sheet, 1);
@@ -72,7 +72,7 @@ ORVANTA_SCENE("sheet-add-picked", QSize(460, 700), [](SceneContext& context) -> 
 ORVANTA_SCENE("sheet-add-manual", QSize(460, 700), [](SceneContext& context) -> QWidget* {
     twoServicesTwoProviders(context);
     context.publish();
-    auto* sheet = new DeviceListView(context.coordinator, std::nullopt);
+    auto* sheet = new DeviceListView(context.model, std::nullopt);
     chooseRow(*sheet, 1);
     click(*sheet, "tile.manual");
     type(*sheet, "addressField", "192.168.40.12");
@@ -86,7 +86,7 @@ ORVANTA_SCENE("sheet-edit-discovered-earlier", QSize(460, 700), [](SceneContext&
     context.coordinator.storedProfiles = {stored};
     context.coordinator.devices["netbird"] = {{"work-phone", {"100.90.0.2"}, true}};
     context.publish();
-    return new DeviceListView(context.coordinator, stored);
+    return new DeviceListView(context.model, stored);
 });
 
 ORVANTA_SCENE("sheet-edit-collision", QSize(460, 700), [](SceneContext& context) -> QWidget* {
@@ -94,7 +94,7 @@ ORVANTA_SCENE("sheet-edit-collision", QSize(460, 700), [](SceneContext& context)
     const auto edited = test::sampleProfile("Rilo's iPhone", "rilos-iphone.local", "manual");
     context.coordinator.storedProfiles = {edited, test::sampleProfile("Rilo (Tailscale)", "rilos-iphone.local")};
     context.publish();
-    auto* sheet = new DeviceListView(context.coordinator, edited);
+    auto* sheet = new DeviceListView(context.model, edited);
     click(*sheet, "tile.tailscale");
     pick(*sheet, 1);
     sheet->save();
@@ -109,7 +109,7 @@ ORVANTA_SCENE("sheet-provider-error", QSize(460, 700), [](SceneContext& context)
          "Netbird isn't connected. Run \u201cnetbird up\u201d and try again, or check that the "
          "Netbird daemon is running."}};
     context.publish();
-    auto* sheet = new DeviceListView(context.coordinator, std::nullopt);
+    auto* sheet = new DeviceListView(context.model, std::nullopt);
     click(*sheet, "tile.netbird");
     return sheet;
 });

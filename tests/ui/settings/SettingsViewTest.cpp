@@ -57,7 +57,7 @@ protected:
     }
 
     std::unique_ptr<ui::SettingsView> makeView() {
-        auto view = std::make_unique<ui::SettingsView>(*coordinator, *updates, *desktop, control());
+        auto view = std::make_unique<ui::SettingsView>(*model, *updates, *desktop, control());
         view->present();
         return view;
     }
@@ -203,7 +203,7 @@ TEST_F(SettingsViewTest, AFailingLaunchAtLoginSwitchShowsTheErrorAndRevertsOnce)
 
 TEST_F(SettingsViewTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
     const auto entry = folder / "config" / "autostart" / LaunchAtLogin::entryFileName();
-    auto view = std::make_unique<ui::SettingsView>(*coordinator, *updates, *desktop);
+    auto view = std::make_unique<ui::SettingsView>(*model, *updates, *desktop);
     view->present();
     auto* box = child<QCheckBox>(*view, "launchAtLogin");
     EXPECT_FALSE(box->isChecked());
@@ -214,7 +214,7 @@ TEST_F(SettingsViewTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
     EXPECT_EQ(view->errorMessage(), std::nullopt);
 
     // Opened anew, the box shows the stored state without switching anything.
-    auto reopened = std::make_unique<ui::SettingsView>(*coordinator, *updates, *desktop);
+    auto reopened = std::make_unique<ui::SettingsView>(*model, *updates, *desktop);
     reopened->present();
     EXPECT_TRUE(child<QCheckBox>(*reopened, "launchAtLogin")->isChecked());
     QTest::mouseClick(child<QCheckBox>(*reopened, "launchAtLogin"), Qt::LeftButton);

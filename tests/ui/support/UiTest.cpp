@@ -15,6 +15,7 @@ void UiTest::SetUp() {
     QIcon::setThemeName(QStringLiteral("Adwaita"));
     MainQueue::install(std::make_shared<ui::QtMainQueue>(QApplication::instance()));
     coordinator = std::make_unique<FakeCoordinator>(folder.path(), desktop);
+    model = std::make_unique<ui::CoordinatorModel>(*coordinator);
     updates = std::make_unique<FakeUpdateModel>();
 }
 
@@ -22,6 +23,7 @@ void UiTest::TearDown() {
     // Views built by a test are gone by now; drop what they posted.
     QApplication::processEvents();
     updates.reset();
+    model.reset();
     coordinator.reset();
     MainQueue::uninstall();
 }

@@ -4,6 +4,7 @@
 #include "support/FakeUpdateModel.h"
 #include "support/RecordingDesktopServices.h"
 #include "support/TestSupport.h"
+#include "ui/models/CoordinatorModel.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ namespace orvanta::test {
 
 // A view test on the GUI thread: an application of its own (Fusion style, the freedesktop
 // icon theme where the machine has it) with the Qt main queue installed on it, a fake
-// coordinator with its log store in a temporary folder, an update model double and a
-// recording desktop.
+// coordinator with its log store in a temporary folder and the one model the views are
+// handed, an update model double and a recording desktop.
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -46,6 +47,7 @@ protected:
     TemporaryDirectory folder;
     std::shared_ptr<RecordingDesktopServices> desktop = std::make_shared<RecordingDesktopServices>();
     std::unique_ptr<FakeCoordinator> coordinator;
+    std::unique_ptr<ui::CoordinatorModel> model;
     std::unique_ptr<FakeUpdateModel> updates;
 };
 
