@@ -1,8 +1,8 @@
 #include "ui/entry/MenuBarLabel.h"
 
 #include "ui/design/Colors.h"
-#include "ui/design/StatusPresentation.h"
 #include "ui/design/Symbols.h"
+#include "ui/models/StatusPresentation.h"
 
 #include <QGuiApplication>
 #include <QPainter>
