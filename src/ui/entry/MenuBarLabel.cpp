@@ -1,7 +1,7 @@
 #include "ui/entry/MenuBarLabel.h"
 
 #include "ui/design/Colors.h"
-#include "ui/design/StatusPresentation.h"
+#include "ui/models/StatusPresentation.h"
 
 #include <QPainter>
 #include <QPainterPath>

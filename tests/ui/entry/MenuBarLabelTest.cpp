@@ -2,9 +2,9 @@
 
 #include "support/UiTest.h"
 #include "ui/design/Colors.h"
-#include "ui/design/StatusPresentation.h"
 #include "ui/entry/MenuBarExtra.h"
 #include "ui/models/CoordinatorModel.h"
+#include "ui/models/StatusPresentation.h"
 
 #include <QImage>
 #include <QPainter>
