@@ -9,6 +9,7 @@
 #include "ui/design/SectionCard.h"
 #include "ui/design/SymbolView.h"
 #include "ui/design/Symbols.h"
+#include "ui/design/TextField.h"
 #include "ui/design/TextStyle.h"
 #include "ui/models/CoordinatorModel.h"
 #include "ui/sheet/ActivityIndicator.h"
@@ -166,7 +167,7 @@ QWidget* DeviceListView::buildConnectorCard() {
     connectorHint_->setWordWrap(true);
     content->addWidget(connectorHint_);
 
-    addressField_ = new QLineEdit(QString::fromStdString(draft_.manualIPText()));
+    addressField_ = new TextField(QString::fromStdString(draft_.manualIPText()));
     addressField_->setObjectName(QStringLiteral("addressField"));
     addressField_->setFont(monospacedFont(TextStyle::callout));
     connect(addressField_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -192,7 +193,7 @@ QWidget* DeviceListView::buildConnectorCard() {
 
 QWidget* DeviceListView::buildNameCard() {
     auto* card = new SectionCard(QString::fromUtf8("3 \u00B7 Display name"), QStringLiteral("pencil"));
-    nameField_ = new QLineEdit(QString::fromStdString(draft_.displayName()));
+    nameField_ = new TextField(QString::fromStdString(draft_.displayName()));
     nameField_->setObjectName(QStringLiteral("nameField"));
     nameField_->setPlaceholderText(QStringLiteral("e.g. Rilo's iPhone"));
     connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {

@@ -1,4 +1,4 @@
-#include "ui/design/StatusPresentation.h"
+#include "ui/models/StatusPresentation.h"
 
 #include "support/UiTest.h"
 #include "ui/design/BannerButton.h"
@@ -49,7 +49,7 @@ TEST_F(DesignSystemTest, StatusPresentationTable) {
         EXPECT_EQ(look.symbol, row.symbol) << row.status;
         EXPECT_EQ(statusSymbolName(row.status), row.symbol);
         EXPECT_TRUE(Symbols::isKnown(look.symbol));
-        EXPECT_EQ(StatusBadge(row.status).text(), row.text);
+        EXPECT_EQ(StatusBadge(StatusPresentation::of(row.status)).text(), row.text);
     }
     // One ellipsis character, not three dots.
     EXPECT_EQ(StatusPresentation::of(BridgeStatus::pairing()).text.size(), 8);
@@ -118,6 +118,8 @@ TEST_F(DesignSystemTest, LogConsoleRowsPlaceholderAndScrollPosition) {
     console.setLines({"Bridge is successful.", "Bridge is successful."});
     EXPECT_FALSE(console.isShowingPlaceholder());
     EXPECT_EQ(console.rowCount(), 2) << "equal lines are separate rows";
+    settle();
+    EXPECT_FALSE(console.textView()->verticalScrollBar()->isVisible()) << "no scroll bar while all lines show";
 
     QStringList many;
     for (int i = 0; i < 60; ++i) many << QString("line %1").arg(i);
@@ -125,6 +127,7 @@ TEST_F(DesignSystemTest, LogConsoleRowsPlaceholderAndScrollPosition) {
     settle();
     QScrollBar* bar = console.textView()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(bar->isVisible()) << "a scroll bar once there is more to read";
     EXPECT_EQ(bar->value(), 0) << "opens at the first line";
     bar->setValue(bar->maximum() / 2);
     const int reading = bar->value();
@@ -157,7 +160,8 @@ TEST_F(DesignSystemTest, OutsideTextInATooltipReadsBackLiterally) {
     document.setHtml(tip);
     EXPECT_EQ(document.toPlainText(), name);
     EXPECT_TRUE(plainTextToolTip("").isEmpty());
-    EXPECT_EQ(StatusBadge(BridgeStatus::error("<b>x</b>")).toolTip(), plainTextToolTip("Error: <b>x</b>"));
+    EXPECT_EQ(StatusBadge(StatusPresentation::of(BridgeStatus::error("<b>x</b>"))).toolTip(),
+              plainTextToolTip("Error: <b>x</b>"));
 }
 
 TEST_F(DesignSystemTest, LabelsFollowASwitchBetweenLightAndDark) {
@@ -232,15 +236,15 @@ TEST_F(DesignSystemTest, TextSizesKeepTheirRelationsWithNoTextBelowEightPoints) 
 }
 
 TEST_F(DesignSystemTest, AStatusBadgeWrapsALongErrorInsteadOfCuttingItShort) {
-    StatusBadge badge(
+    StatusBadge badge(StatusPresentation::of(
         BridgeStatus::error("phone.local is still live on the local network; switch Wi-Fi off on the "
-                            "phone or wait until it has left."));
+                            "phone or wait until it has left.")));
     const int oneLine = badge.sizeHint().height();
     EXPECT_TRUE(badge.hasHeightForWidth());
     EXPECT_EQ(badge.heightForWidth(badge.sizeHint().width()), oneLine);
     EXPECT_GE(badge.heightForWidth(150), 3 * (oneLine - 8)) << "three lines or more at 150 pixels";
     // A short status is one line and no wider than its text.
-    StatusBadge off(BridgeStatus::off());
+    StatusBadge off(StatusPresentation::of(BridgeStatus::off()));
     EXPECT_EQ(off.heightForWidth(400), off.sizeHint().height());
     EXPECT_LT(off.sizeHint().width(), 80);
 }
