@@ -4,6 +4,7 @@
 #include "ui/design/GlassBackdrop.h"
 #include "ui/design/Label.h"
 #include "ui/design/PlainButton.h"
+#include "ui/design/PlainText.h"
 #include "ui/design/PushButton.h"
 #include "ui/design/ScrollColumn.h"
 #include "ui/design/SectionCard.h"
@@ -29,8 +30,6 @@ namespace orvanta::ui {
 namespace {
 
 const std::string manualID(DeviceDraft::manualConnectorID);
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString peerItemText(const MeshVPNDevice& device) {
     return qs(device.hostName) + (device.online ? QStringLiteral(" (online)") : QStringLiteral(" (offline)"));
