@@ -27,8 +27,6 @@ namespace orvanta::ui {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 QString rangeText(const DeviceProfile& profile) {
     // An en dash, no spaces.
     return QString::number(profile.tunnelPortRangeStart) + QChar(0x2013) + QString::number(profile.tunnelPortRangeEnd);

@@ -4,6 +4,7 @@
 #include "ui/design/GlassBackdrop.h"
 #include "ui/design/Label.h"
 #include "ui/design/PlainButton.h"
+#include "ui/design/PlainText.h"
 #include "ui/design/PushButton.h"
 #include "ui/design/ScrollColumn.h"
 #include "ui/design/SectionCard.h"
@@ -19,6 +20,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QShowEvent>
 
@@ -28,8 +30,6 @@ namespace orvanta::ui {
 namespace {
 
 const std::string manualID(DeviceDraft::manualConnectorID);
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString peerItemText(const MeshVPNDevice& device) {
     return qs(device.hostName) + (device.online ? QStringLiteral(" (online)") : QStringLiteral(" (offline)"));
@@ -229,12 +229,15 @@ QWidget* DeviceListView::buildFooter() {
     // Return is Save's alone, wherever the focus is.
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    row->addWidget(cancel, 0, Qt::AlignBottom);
     saveButton_ = new PushButton(QStringLiteral("Save"), PushButton::Style::prominent);
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setDefault(true);
     connect(saveButton_, &QPushButton::clicked, this, &DeviceListView::save);
-    row->addWidget(saveButton_, 0, Qt::AlignBottom);
+    // In the order the desktop puts a dialog's buttons, as every dialog of the app does.
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(saveButton_, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    row->addWidget(buttons, 0, Qt::AlignBottom);
     return footer;
 }
 

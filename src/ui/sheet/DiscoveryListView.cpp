@@ -15,8 +15,6 @@ namespace {
 
 constexpr qreal cornerRadius = 10;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 void fill(QListWidgetItem& item, const DiscoveryRow& row) {
     item.setData(DiscoveryRowDelegate::idRole, qs(row.id));
     item.setData(Qt::DisplayRole, qs(row.title));
