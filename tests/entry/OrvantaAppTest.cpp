@@ -164,8 +164,7 @@ TEST_F(OrvantaAppTest, QuitOrvantaFlushesTheLogAndEndsTheProcess) {
 // The settings window is a window of its own: Ctrl+Q there quits as it does in the main window.
 TEST_F(OrvantaAppTest, QuitAnswersCtrlQInTheSettingsWindowToo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    if (!std::getenv("ORVANTA_SETTINGS_QUIT_FOLDER"))
-        ::setenv("ORVANTA_SETTINGS_QUIT_FOLDER", folder.path().c_str(), 1);
+    if (!std::getenv("ORVANTA_SETTINGS_QUIT_FOLDER")) environment.set("ORVANTA_SETTINGS_QUIT_FOLDER", folder.path());
     const std::filesystem::path logFolder = std::getenv("ORVANTA_SETTINGS_QUIT_FOLDER");
     EXPECT_EXIT(
         {
