@@ -3,6 +3,9 @@
 # Warnings for our own code only.
 function(orvanta_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(ORVANTA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # orvanta_core_library(NAME DEPS a b ...): a static library of every .cpp below the
@@ -13,13 +16,6 @@ function(orvanta_core_library name)
   # Type_linux.cpp holds what only Linux has, behind the plain interface of Type.h.
   if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     list(FILTER sources EXCLUDE REGEX "_linux\\.cpp$")
-  endif()
-  if(NOT sources)
-    # A folder whose types are not written yet.
-    add_library(orvanta_${name} INTERFACE)
-    target_include_directories(orvanta_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(orvanta_${name} INTERFACE ${ARG_DEPS})
-    return()
   endif()
   add_library(orvanta_${name} STATIC ${sources})
   target_include_directories(orvanta_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -40,7 +40,8 @@ LogConsole::LogConsole(int height, QWidget* parent)
     view_->setUndoRedoEnabled(false);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A scroll bar only when there is more to read than the console shows.
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setLineWrapMode(QTextEdit::WidgetWidth);
     view_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -3,7 +3,7 @@
 #include "ui/design/Colors.h"
 #include "ui/design/Label.h"
 #include "ui/design/StatusIcon.h"
-#include "ui/design/StatusPresentation.h"
+#include "ui/models/StatusPresentation.h"
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
@@ -36,9 +36,10 @@ DeviceSidebarRow::DeviceSidebarRow(const DeviceProfile& profile, const BridgeSta
 void DeviceSidebarRow::setProfile(const DeviceProfile& profile, const BridgeStatus& status) {
     profile_ = profile;
     status_ = status;
-    icon_->setStatus(status);
+    const StatusLook look = StatusPresentation::of(status);
+    icon_->setLook(look);
     name_->setText(QString::fromStdString(profile.displayName));
-    statusLabel_->setText(StatusPresentation::of(status).text);
+    statusLabel_->setText(look.text);
     setAccessibleName(name_->text() + QStringLiteral(", ") + statusLabel_->text());
     setToolTip(status.isRunning() ? QStringLiteral("Stop the bridge before editing this device.") : QString());
 }

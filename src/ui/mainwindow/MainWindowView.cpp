@@ -6,12 +6,14 @@
 #include "ui/design/GlassBackdrop.h"
 #include "ui/design/GlassButton.h"
 #include "ui/design/Label.h"
+#include "ui/design/PlainText.h"
 #include "ui/design/PushButton.h"
 #include "ui/design/Symbols.h"
 #include "ui/detail/ProfileDetailView.h"
 #include "ui/mainwindow/ClassicWindowChrome.h"
 #include "ui/mainwindow/DeviceList.h"
 #include "ui/mainwindow/PaneDivider.h"
+#include "ui/mainwindow/RemoveConfirmation.h"
 #include "ui/mainwindow/RenameDialog.h"
 #include "ui/mainwindow/UpdateAvailableBanner.h"
 #include "ui/models/CoordinatorModel.h"
@@ -23,10 +25,8 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -40,8 +40,6 @@ namespace {
 
 constexpr int minimumSidebarWidth = 200;
 constexpr int maximumSidebarWidth = 400;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -259,27 +257,11 @@ void MainWindowView::confirmRemoval(const std::string& profileID) {
     const auto current = model_.profile(profileID);
     if (!current || removeConfirmation_) return;
     profilePendingRemoval_ = current;
-    const QString title = QStringLiteral("Remove ") + qs(current->displayName) + QStringLiteral("?");
-    auto* box = new QMessageBox(this);
+    auto* box = new RemoveConfirmation(qs(current->displayName), this);
     removeConfirmation_ = box;
-    box->setWindowTitle(title);
-    // Window managers often hide a dialog's title: it is the text too.
-    box->setTextFormat(Qt::PlainText);
-    box->setText(title);
-    box->setInformativeText(
-        QStringLiteral("The profile and bridge settings will be permanently deleted. This can't be undone."));
-    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setFont(textFont(TextStyle::headline));
-    auto* remove = new PushButton(QStringLiteral("Remove"));
-    remove->setRole(PushButton::Role::destructive);
-    auto* cancel = new PushButton(QStringLiteral("Cancel"));
-    box->addButton(remove, QMessageBox::DestructiveRole);
-    box->addButton(cancel, QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, remove] { finishRemoval(box->clickedButton() == remove); });
+    connect(box, &QDialog::finished, this, [this](int result) { finishRemoval(result == QDialog::Accepted); });
     box->open();
 }
 

@@ -3,10 +3,10 @@
 #include "persistence/DeviceProfile.h"
 #include "platform/DesktopServices.h"
 #include "ui/detail/ProfileDetailView.h"
+#include "ui/mainwindow/RemoveConfirmation.h"
 #include "ui/mainwindow/RenameDialog.h"
 
 #include <QDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -89,7 +89,7 @@ public:
     UpdateAvailableBanner* updateBanner() const { return banner_; }
     GlassButton* addButton() const { return addButton_; }
     PaneDivider* paneDivider() const { return paneDivider_; }
-    QMessageBox* removeConfirmation() const { return removeConfirmation_; }
+    RemoveConfirmation* removeConfirmation() const { return removeConfirmation_; }
     RenameDialog* renameDialog() const { return renameDialog_; }
     QDialog* deviceSheet() const { return sheet_; }
 
@@ -136,7 +136,7 @@ private:
     QStackedWidget* detailStack_;
     EmptyStateView* placeholder_;
     QPointer<ProfileDetailView> pane_;
-    QPointer<QMessageBox> removeConfirmation_;
+    QPointer<RemoveConfirmation> removeConfirmation_;
     QPointer<RenameDialog> renameDialog_;
     QPointer<QDialog> sheet_;
     QTimer* firstPaintTimer_;

@@ -2,6 +2,7 @@
 
 #include "ui/design/Label.h"
 #include "ui/design/PushButton.h"
+#include "ui/design/TextField.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -15,7 +16,7 @@ RenameDialog::RenameDialog(const QString& text, QWidget* parent) : QDialog(paren
     column->setSpacing(12);
     auto* title = new Label(QStringLiteral("Rename Device"), TextStyle::headline, ColorName::primary);
     column->addWidget(title);
-    field_ = new QLineEdit(text);
+    field_ = new TextField(text);
     field_->setPlaceholderText(QStringLiteral("Device name"));
     field_->setMinimumWidth(260);
     field_->selectAll();

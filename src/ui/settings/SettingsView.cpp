@@ -2,6 +2,7 @@
 
 #include "app/UpdateChecker.h"
 #include "meshvpn/MeshVPNProviderRegistry.h"
+#include "ui/design/CheckBox.h"
 #include "ui/design/Divider.h"
 #include "ui/design/GlassBackdrop.h"
 #include "ui/design/GlassSurface.h"
@@ -12,6 +13,7 @@
 #include "ui/design/ScrollColumn.h"
 #include "ui/design/SectionCard.h"
 #include "ui/design/SymbolView.h"
+#include "ui/design/TextField.h"
 #include "ui/design/TextStyle.h"
 #include "ui/models/CoordinatorModel.h"
 #include "ui/models/OpenDownloadAction.h"
@@ -112,7 +114,7 @@ QWidget* SettingsView::buildGeneralCard() {
     auto* card = new SectionCard(QStringLiteral("General"), QStringLiteral("gearshape"));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    launchAtLogin_ = new QCheckBox;
+    launchAtLogin_ = new CheckBox;
     launchAtLogin_->setObjectName(QStringLiteral("launchAtLogin"));
     launchAtLogin_->setAccessibleName(QStringLiteral("Launch at login"));
     row->addWidget(launchAtLogin_, 0, Qt::AlignTop);
@@ -142,7 +144,7 @@ QWidget* SettingsView::buildProviderCard(const ProviderSettingsInfo& info) {
     content->setSpacing(8);
     content->addWidget(new Label(QStringLiteral("CLI path"), TextStyle::caption, ColorName::secondary));
 
-    auto* field = new QLineEdit;
+    auto* field = new TextField;
     field->setObjectName(QStringLiteral("binaryPath.") + QString::fromStdString(info.id));
     field->setPlaceholderText(QString::fromStdString(info.displayName) + QStringLiteral(" CLI path"));
     field->setFont(monospacedFont(TextStyle::callout));

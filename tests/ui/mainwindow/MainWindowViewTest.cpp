@@ -16,6 +16,7 @@
 #include "ui/mainwindow/UpdateAvailableBanner.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -78,9 +79,9 @@ protected:
             if (item->text() == text) return item;
         return nullptr;
     }
-    QPushButton* button(QMessageBox* box, const QString& text) {
-        for (QAbstractButton* item : box->buttons())
-            if (item->text() == text) return qobject_cast<QPushButton*>(item);
+    QPushButton* button(RemoveConfirmation* box, const QString& text) {
+        for (QPushButton* item : box->findChildren<QPushButton*>())
+            if (item->text() == text) return item;
         return nullptr;
     }
 
@@ -173,13 +174,12 @@ TEST_F(MainWindowViewTest, RemoveConfirmationClearsOnlyItsOwnSelection) {
 
     // Removing another profile keeps the selection.
     view->confirmRemoval(workID);
-    QMessageBox* box = view->removeConfirmation();
+    RemoveConfirmation* box = view->removeConfirmation();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "Remove Work?");
-    EXPECT_EQ(box->text(), "Remove Work?") << "the title is in the text too";
-    EXPECT_EQ(box->informativeText(),
-              "The profile and bridge settings will be permanently deleted. This can't be undone.");
-    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->title(), "Remove Work?") << "the title is in the text too";
+    EXPECT_EQ(box->message(), "The profile and bridge settings will be permanently deleted. This can't be undone.");
+    EXPECT_EQ(box->findChild<QLabel*>()->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     button(box, "Remove")->click();
     ASSERT_EQ(coordinator->callsOf("deleteProfile").size(), 1u);

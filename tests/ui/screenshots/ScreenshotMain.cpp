@@ -7,9 +7,11 @@
 #include "ui/entry/QtMainQueue.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QPalette>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -112,6 +114,8 @@ int main(int argc, char** argv) {
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
     QIcon::setThemeName(QStringLiteral("Adwaita"));
     MainQueue::install(std::make_shared<ui::QtMainQueue>(&app));
+    // The pointer in the screen's far corner, so no picture shows a control under it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) QCursor::setPos(screen->geometry().bottomRight());
 
     int failures = 0;
     for (const auto& [theme, palette] :
