@@ -19,11 +19,15 @@
 #include "ui/models/OpenDownloadAction.h"
 #include "ui/models/UpdateModel.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
 
@@ -104,10 +108,33 @@ QString SettingsView::deviceCountText(std::size_t count) {
 }
 
 void SettingsView::present() {
-    if (!isVisible()) show();
+    if (!isVisible()) {
+        placeOnScreen();
+        show();
+    }
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
+}
+
+void SettingsView::placeOnScreen() {
+    // Where it was, while that is still wholly on a screen; else centred on the screen of the
+    // window the user works in, or of the pointer, and never larger than that screen.
+    if (placed_) {
+        for (const QScreen* screen : QGuiApplication::screens())
+            if (screen->availableGeometry().contains(frameGeometry())) return;
+    }
+    const QWidget* active = QApplication::activeWindow();
+    QScreen* screen = active ? QGuiApplication::screenAt(active->frameGeometry().center()) : nullptr;
+    if (!screen) screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    resize(width(), std::min(height(), area.height() - 48));
+    QRect frame(QPoint(0, 0), size());
+    frame.moveCenter(area.center());
+    move(std::max(area.left(), frame.left()), std::max(area.top(), frame.top()));
+    placed_ = true;
 }
 
 QWidget* SettingsView::buildGeneralCard() {

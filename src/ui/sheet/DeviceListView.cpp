@@ -20,6 +20,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QShowEvent>
 
@@ -228,12 +229,15 @@ QWidget* DeviceListView::buildFooter() {
     // Return is Save's alone, wherever the focus is.
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    row->addWidget(cancel, 0, Qt::AlignBottom);
     saveButton_ = new PushButton(QStringLiteral("Save"), PushButton::Style::prominent);
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setDefault(true);
     connect(saveButton_, &QPushButton::clicked, this, &DeviceListView::save);
-    row->addWidget(saveButton_, 0, Qt::AlignBottom);
+    // In the order the desktop puts a dialog's buttons, as every dialog of the app does.
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(saveButton_, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    row->addWidget(buttons, 0, Qt::AlignBottom);
     return footer;
 }
 
