@@ -153,7 +153,7 @@ void AppCoordinator::diagnostic(const std::string& line) { logs_->diagnostic(lin
 
 void AppCoordinator::user(const std::string& line) { logs_->user(line); }
 
-// Profiles.
+// Profiles. Each operation looks its stored profile up once and hands it down.
 
 void AppCoordinator::reloadProfiles() {
     profiles_ = profileStore_->load();
@@ -169,7 +169,10 @@ std::optional<DeviceProfile> AppCoordinator::storedProfile(const std::string& id
 }
 
 void AppCoordinator::saveProfile(const DeviceProfile& profile, bool announce) {
-    const bool existed = storedProfile(profile.id()).has_value();
+    store(profile, announce, storedProfile(profile.id()).has_value());
+}
+
+void AppCoordinator::store(const DeviceProfile& profile, bool announce, bool existed) {
     const std::optional<std::string> failure = profileStore_->upsert(profile);
     // Also after a failed write: the views then show what is stored, not what was asked.
     reloadProfiles();
@@ -190,26 +193,27 @@ void AppCoordinator::saveProfile(const DeviceProfile& profile, bool announce) {
 
 void AppCoordinator::deleteProfile(const DeviceProfile& profile) {
     teardownBridge(profile.id(), true, profile.displayName);
-    setBridgeEnabled(false, profile);
+    setBridgeEnabled(false, storedProfile(profile.id()));
     profileStore_->remove(profile.id());
     reloadProfiles();
     diagnostic("Profile removed: \"" + profile.displayName + "\" id=" + profile.id());
 }
 
-void AppCoordinator::setBridgeEnabled(bool enabled, const DeviceProfile& profile) {
-    std::optional<DeviceProfile> stored = storedProfile(profile.id());
+// Saves the stored profile with the flag, and every other field as stored.
+void AppCoordinator::setBridgeEnabled(bool enabled, std::optional<DeviceProfile> stored) {
     if (!stored || stored->bridgeEnabled.value_or(false) == enabled) return;
     stored->bridgeEnabled = enabled;
-    saveProfile(*stored, false);
+    store(*stored, false, true);
 }
 
+// From a bridge's discovered-port handler, with the bridge's copy of the profile.
 void AppCoordinator::updateRemotePairingPort(std::uint16_t port, const DeviceProfile& profile) {
     std::optional<DeviceProfile> stored = storedProfile(profile.id());
     if (!stored || stored->remotePairingPort == port) return;
     diagnostic(profile.displayName + ": RemotePairing port updated " + std::to_string(stored->remotePairingPort) +
                " \u2192 " + std::to_string(port));
     stored->remotePairingPort = port;
-    saveProfile(*stored, true);
+    store(*stored, true, true);
 }
 
 // Bridges.
@@ -242,8 +246,9 @@ std::shared_ptr<ProxyBridge> AppCoordinator::makeBridge(const DeviceProfile& pro
 }
 
 void AppCoordinator::startBridge(const DeviceProfile& profile, bool scanIfPortStale) {
-    teardownBridge(profile.id(), false, std::nullopt);
-    setBridgeEnabled(true, profile);
+    const std::optional<DeviceProfile> stored = storedProfile(profile.id());
+    teardownBridge(profile.id(), false, stored ? std::optional(stored->displayName) : std::nullopt);
+    setBridgeEnabled(true, stored);
     user("Bridging to \"" + profile.displayName + "\"");
     const WiFiAddress local = dependencies_.wifiAddress();
     diagnostic("Starting bridge for \"" + profile.displayName + "\": provider=" + profile.providerDisplayName() +
@@ -255,16 +260,12 @@ void AppCoordinator::startBridge(const DeviceProfile& profile, bool scanIfPortSt
 
 void AppCoordinator::stopBridge(const DeviceProfile& profile) {
     teardownBridge(profile.id(), true, profile.displayName);
-    setBridgeEnabled(false, profile);
+    setBridgeEnabled(false, storedProfile(profile.id()));
 }
 
+// name is the display name its lines give, resolved by the caller; with none it writes no line.
 void AppCoordinator::teardownBridge(const std::string& profileID, bool announceClose,
-                                    const std::optional<std::string>& displayName) {
-    std::optional<std::string> name = displayName;
-    if (!name) {
-        if (const auto stored = storedProfile(profileID)) name = stored->displayName;
-    }
-
+                                    const std::optional<std::string>& name) {
     const auto status = statusByProfileID_.find(profileID);
     const bool hadStatus = status != statusByProfileID_.end() && status->second.kind() != BridgeStatus::Case::off;
     const bool wasHeld = bridges_.remove(profileID);  // waits for the registration's dns-sd to exit

@@ -147,15 +147,16 @@ private:
     void user(const std::string& line);
 
     // Profiles.
-    void setBridgeEnabled(bool enabled, const DeviceProfile& profile);
+    // saveProfile() once the caller knows whether the id was stored.
+    void store(const DeviceProfile& profile, bool announce, bool existed);
+    void setBridgeEnabled(bool enabled, std::optional<DeviceProfile> stored);
     void updateRemotePairingPort(std::uint16_t port, const DeviceProfile& profile);
     void reloadProfiles();
     std::optional<DeviceProfile> storedProfile(const std::string& id) const;
 
     // Bridges.
     std::shared_ptr<ProxyBridge> makeBridge(const DeviceProfile& profile, bool reportsState);
-    void teardownBridge(const std::string& profileID, bool announceClose,
-                        const std::optional<std::string>& displayName);
+    void teardownBridge(const std::string& profileID, bool announceClose, const std::optional<std::string>& name);
     void handleBridgeState(const ProxyBridgeState& state, const DeviceProfile& profile,
                            const std::weak_ptr<ProxyBridge>& reporter);
     void handleAddressChange(const WiFiAddress& change);
