@@ -19,6 +19,8 @@ namespace orvanta::test {
 // the phone's may ever appear. Every machine runs its own avahi-daemon; the computer, the
 // observer and the far machine have a system bus of their own, the phone none (it only
 // answers the network, announcing its RemotePairing service from a static service file).
+// The phone and the computer speak mDNS over IPv4 and IPv6, as desktops do; the observer
+// and the far machine over IPv4 only.
 //
 // Building the LAN starts nothing: the test starts each machine when it wants it. The
 // computer's bus address is set in this process's environment (so every program the test
