@@ -19,7 +19,6 @@
 #include "ui/detail/ProfileDetailView.h"
 #include "ui/entry/QtMainQueue.h"
 #include "ui/mainwindow/DeviceList.h"
-#include "ui/mainwindow/DeviceSidebarRow.h"
 #include "ui/mainwindow/MainWindowView.h"
 #include "ui/sheet/DiscoveryListView.h"
 
@@ -156,8 +155,9 @@ TEST_F(AvahiAppNetTest, APhoneCapturedOnTheWiFiIsSeenThereAtTheComputerOnceItIsA
         << observed->output();
     test::FakePhone phone(kPhoneVPN, {phoneService.port});
     ASSERT_TRUE(processUntil([&] { return view()->deviceList()->row(profile.id()) != nullptr; }));
-    DeviceSidebarRow* row = view()->deviceList()->row(profile.id());
-    QTest::mouseClick(row, Qt::LeftButton);
+    DeviceList* list = view()->deviceList();
+    QListWidgetItem* row = list->row(profile.id());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
     ASSERT_TRUE(processUntil([&] { return view()->detailPane() && view()->detailPane()->isVisible(); }));
     QTest::mouseClick(view()->detailPane()->bridgeSwitch(), Qt::LeftButton);
     ASSERT_TRUE(processUntil([&] { return app->coordinator().status(profile.id()) == BridgeStatus::on(); }, 60000))
