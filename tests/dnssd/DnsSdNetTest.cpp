@@ -4,6 +4,7 @@
 #include "bonjour/BonjourCapture.h"
 #include "netsupport/AvahiLan.h"
 #include "netsupport/PrivateNetwork.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,8 @@ struct Sightings {
 
 TEST_F(DnsSdNetTest, TheCaptureSeesThePhoneWithItsPortAndTXTAndStillListsItAfter30Seconds) {
     // Started before the computer's bus and daemon exist: it waits for them.
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", lan->computer().busAddress().c_str(), 1);
+    test::ScopedEnvironment environment;
+    environment.set("DBUS_SYSTEM_BUS_ADDRESS", lan->computer().busAddress());
     auto capture = std::make_shared<BonjourCapture>(ToolPaths{.dnsSd = ORVANTA_DNS_SD_PROGRAM});
     auto sightings = std::make_shared<Sightings>();
     capture->onServiceUpdated = [sightings](const CapturedBonjourService& service) {
@@ -91,6 +93,23 @@ TEST_F(DnsSdNetTest, TheCaptureSeesThePhoneWithItsPortAndTXTAndStillListsItAfter
     ASSERT_EQ(lan->txtOnTheWire(AvahiLan::phoneAddress, phone.instanceName), phone.txt);
     WatchedProcess zoneDump(ORVANTA_DNS_SD_PROGRAM, {"-Z", AvahiLan::serviceType, "local"});
     EXPECT_TRUE(zoneDump.waitFor(txtLine(phone.txt))) << zoneDump.output();
+
+    // One set of lines however many ways the phone is seen (over IPv4 and IPv6 here).
+    ASSERT_TRUE(eventually([&] {
+        return lan->computer().run("/usr/bin/avahi-browse", {"-p", "-t", "-k", AvahiLan::serviceType}).find(";IPv6;") !=
+               std::string::npos;
+    }));
+    const std::string ptrLine = "PTR     " + phone.instanceName + "._remotepairing._tcp\n";
+    auto count = [](const std::string& text, const std::string& part) {
+        std::size_t found = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+        return found;
+    };
+    // Once the next repeat is out, both resolvers have long answered.
+    const std::string srvLine = "SRV     0 0 " + std::to_string(phone.port) + " ";
+    const std::size_t repeats = count(zoneDump.output(), srvLine);
+    EXPECT_TRUE(eventually([&] { return count(zoneDump.output(), srvLine) > repeats; }, seconds(10)));
+    EXPECT_EQ(count(zoneDump.output(), ptrLine), 1u) << zoneDump.output();
 
     // A changed TXT record is reported.
     auto txt = phone.txt;

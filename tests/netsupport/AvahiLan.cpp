@@ -101,9 +101,9 @@ AvahiLan::AvahiLan(PhoneService phone) : phoneService_(std::move(phone)) {
 
     phone_ = std::make_unique<AvahiHost>(
         folder_ / "phone",
-        AvahiHost::Options{name("ph"), phoneService_.hostName, {"en0"}, false, serviceFile(phoneService_)});
+        AvahiHost::Options{name("ph"), phoneService_.hostName, {"en0"}, false, serviceFile(phoneService_), true});
     computer_ = std::make_unique<AvahiHost>(folder_ / "computer",
-                                            AvahiHost::Options{"", "computer", {"en0", "far0"}, true, ""});
+                                            AvahiHost::Options{"", "computer", {"en0", "far0"}, true, "", true});
     observer_ = std::make_unique<AvahiHost>(folder_ / "observer",
                                             AvahiHost::Options{name("ob"), "observer", {"en0"}, true, ""});
     far_ = std::make_unique<AvahiHost>(folder_ / "far", AvahiHost::Options{name("fa"), "far", {"en0"}, true, ""});
@@ -128,7 +128,7 @@ void AvahiLan::changePhoneTXT(std::vector<std::string> txt) {
 
 void AvahiLan::startComputerBus() {
     computer_->startBus();
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", computer_->busAddress().c_str(), 1);
+    environment_.set("DBUS_SYSTEM_BUS_ADDRESS", computer_->busAddress());
 }
 
 void AvahiLan::startComputer() {

@@ -2,6 +2,7 @@
 
 #include "netsupport/AvahiHost.h"
 #include "netsupport/WatchedProcess.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <cstdint>
@@ -19,6 +20,8 @@ namespace orvanta::test {
 // the phone's may ever appear. Every machine runs its own avahi-daemon; the computer, the
 // observer and the far machine have a system bus of their own, the phone none (it only
 // answers the network, announcing its RemotePairing service from a static service file).
+// The phone and the computer speak mDNS over IPv4 and IPv6, as desktops do; the observer
+// and the far machine over IPv4 only.
 //
 // Building the LAN starts nothing: the test starts each machine when it wants it. The
 // computer's bus address is set in this process's environment (so every program the test
@@ -93,6 +96,8 @@ public:
 private:
     std::string name(const std::string& role) const;
 
+    // The computer's bus for this process (and the children it starts) while the LAN lives.
+    ScopedEnvironment environment_;
     PhoneService phoneService_;
     TemporaryDirectory folder_;
     std::vector<std::string> namespaces_;

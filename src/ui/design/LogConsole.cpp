@@ -99,6 +99,9 @@ void LogConsole::rebuild() {
         cursor.insertText(lines_[i]);
     }
     layout->setCurrentWidget(view_);
+    // The edit's own cursor rode along with the inserted text to the end, and a text edit
+    // scrolls to its cursor when first shown: back to the start, so it opens at the first line.
+    view_->setTextCursor(QTextCursor(view_->document()));
     view_->verticalScrollBar()->setValue(scroll);
 }
 

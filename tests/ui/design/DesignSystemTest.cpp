@@ -271,3 +271,18 @@ TEST_F(DesignSystemTest, ABannersDetailIsDrawnInTheSecondaryColourInsideItsButto
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignSystemTest, ALogConsoleFilledBeforeItIsShownOpensAtTheFirstLine) {
+    LogConsole console(90);
+    console.resize(300, 110);
+    QStringList lines;
+    for (int i = 0; i < 25; ++i) lines << QString("line %1").arg(i);
+    console.setLines(lines);
+    console.show();
+    settle();
+    EXPECT_EQ(console.textView()->verticalScrollBar()->value(), 0);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -87,10 +88,37 @@ bool render(const Scene& scene, const char* theme, const std::filesystem::path& 
         widget->adjustSize();
     widget->show();
     // Let layouts settle, delayed work (a first-paint key press) run and the window map.
+    const QPointer<QWidget> alive = widget.get();
     processFor(250);
+    if (scene.shown) {
+        scene.shown(widget.get());
+        processFor(350);
+    }
     const auto file = output / (scene.name + "-" + theme + ".png");
-    const bool saved = widget->grab().save(QString::fromStdString(file.string()));
+    if (alive && !widget->isVisible()) {
+        widget->show();
+        processFor(150);
+    }
+    if (!alive) {
+        // It closed itself meanwhile (a dialog a window manager's focus change dismissed).
+        (void)widget.release();
+        std::printf("FAILED %s: the window closed before its picture\n", file.c_str());
+        return false;
+    }
+    QPixmap picture;
+    if (scene.screen) {
+        // The frame the window manager put around it, the popups it opened and some screen.
+        QScreen* screen = widget->screen();
+        const QRect area = widget->frameGeometry()
+                               .adjusted(-scene.margin, -scene.margin, scene.margin, scene.margin)
+                               .intersected(screen->geometry());
+        picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    } else {
+        picture = widget->grab();
+    }
+    const bool saved = picture.save(QString::fromStdString(file.string()));
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.c_str());
+    std::fflush(stdout);
     widget.reset();
     processFor(20);
     return saved;

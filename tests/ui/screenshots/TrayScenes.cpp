@@ -4,6 +4,7 @@
 #include "screenshots/Scene.h"
 
 #include "ui/entry/MenuBarLabel.h"
+#include "ui/menubar/TrayContextMenu.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -48,6 +49,14 @@ protected:
 };
 
 ORVANTA_SCENE("tray-icons", QSize(760, 380), [](SceneContext&) -> QWidget* { return new TrayIconSheet; });
+
+// The menu of a tray that hands out only menus, open below the icon.
+ORVANTA_SCENE(
+    "tray-context-menu", QSize(),
+    [](SceneContext&) -> QWidget* {
+        return new ui::TrayContextMenu({[] {}, [] {}, [] {}});
+    },
+    {}, true, 0);
 
 }  // namespace
 }  // namespace orvanta::screenshots
