@@ -1,5 +1,6 @@
 #include "app/LaunchAtLogin.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,8 @@ TEST(LaunchAtLoginTest, AFolderThatCannotBeWrittenThrowsTheSystemsError) {
 
 TEST(LaunchAtLoginTest, TheDefaultEntryStartsThisExecutableFromTheUsersConfigFolder) {
     TemporaryDirectory config;
-    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1), 0);
+    test::ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", config.path());
     EXPECT_EQ(LaunchAtLogin::autostartDirectory(), config / "autostart");
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
     LaunchAtLogin::enable();
@@ -124,10 +126,10 @@ TEST(LaunchAtLoginTest, TheDefaultEntryStartsThisExecutableFromTheUsersConfigFol
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
 
     // A relative XDG_CONFIG_HOME is ignored, as the XDG base directory rules say.
-    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", "relative/config", 1), 0);
-    ASSERT_EQ(::setenv("HOME", config.path().c_str(), 1), 0);
+    environment.set("XDG_CONFIG_HOME", "relative/config");
+    environment.set("HOME", config.path());
     EXPECT_EQ(LaunchAtLogin::autostartDirectory(), config / ".config/autostart");
-    ASSERT_EQ(::unsetenv("XDG_CONFIG_HOME"), 0);
+    environment.unset("XDG_CONFIG_HOME");
     EXPECT_EQ(LaunchAtLogin::autostartDirectory(), config / ".config/autostart");
 }
 

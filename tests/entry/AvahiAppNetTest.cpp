@@ -11,16 +11,16 @@
 #include "netsupport/PrivateNetwork.h"
 #include "platform/MainQueue.h"
 #include "platform/ToolPaths.h"
+#include "support/RecordingDesktopServices.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 #include "ui/design/GlassButton.h"
 #include "ui/design/Switch.h"
 #include "ui/detail/ProfileDetailView.h"
 #include "ui/entry/QtMainQueue.h"
 #include "ui/mainwindow/DeviceList.h"
-#include "ui/mainwindow/DeviceSidebarRow.h"
 #include "ui/mainwindow/MainWindowView.h"
 #include "ui/sheet/DiscoveryListView.h"
-#include "ui/support/RecordingDesktopServices.h"
 
 #include <gtest/gtest.h>
 
@@ -54,14 +54,14 @@ protected:
 
         std::ofstream(folder / "ps.txt").close();
         std::ofstream(folder / "log-stream.txt").close();
-        ::setenv("ORVANTA_LOG_STREAM_RECORD", (folder / "log-stream").c_str(), 1);
-        ::setenv("ORVANTA_LOG_STREAM_OUTPUT", (folder / "log-stream.txt").c_str(), 1);
-        ::setenv("ORVANTA_PS_LISTING", (folder / "ps.txt").c_str(), 1);
-        ::setenv("ORVANTA_XCRUN_FIXTURE", test::fixturePath("bridge/devicectl-unavailable.json").c_str(), 1);
-        ::setenv("ORVANTA_TAILSCALE_FIXTURE", test::fixturePath("meshvpn/tailscale-status.json").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        environment.set("ORVANTA_LOG_STREAM_RECORD", folder / "log-stream");
+        environment.set("ORVANTA_LOG_STREAM_OUTPUT", folder / "log-stream.txt");
+        environment.set("ORVANTA_PS_LISTING", folder / "ps.txt");
+        environment.set("ORVANTA_XCRUN_FIXTURE", test::fixturePath("bridge/devicectl-unavailable.json"));
+        environment.set("ORVANTA_TAILSCALE_FIXTURE", test::fixturePath("meshvpn/tailscale-status.json"));
+        environment.set("XDG_CONFIG_HOME", folder / "config");
 
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        environment.set("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QApplication>(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
@@ -108,6 +108,7 @@ protected:
 
     MainWindowView* view() { return qobject_cast<MainWindowView*>(app->mainWindow()->centralWidget()); }
 
+    test::ScopedEnvironment environment;
     test::TemporaryDirectory folder;
     std::unique_ptr<AvahiLan> lan;
     std::unique_ptr<test::WatchedProcess> observed;
@@ -154,8 +155,9 @@ TEST_F(AvahiAppNetTest, APhoneCapturedOnTheWiFiIsSeenThereAtTheComputerOnceItIsA
         << observed->output();
     test::FakePhone phone(kPhoneVPN, {phoneService.port});
     ASSERT_TRUE(processUntil([&] { return view()->deviceList()->row(profile.id()) != nullptr; }));
-    DeviceSidebarRow* row = view()->deviceList()->row(profile.id());
-    QTest::mouseClick(row, Qt::LeftButton);
+    DeviceList* list = view()->deviceList();
+    QListWidgetItem* row = list->row(profile.id());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
     ASSERT_TRUE(processUntil([&] { return view()->detailPane() && view()->detailPane()->isVisible(); }));
     QTest::mouseClick(view()->detailPane()->bridgeSwitch(), Qt::LeftButton);
     ASSERT_TRUE(processUntil([&] { return app->coordinator().status(profile.id()) == BridgeStatus::on(); }, 60000))

@@ -7,13 +7,13 @@
 
 #include <unistd.h>
 
-#include <ctime>
 #include <fstream>
 
 namespace orvanta {
 namespace {
 
 using nlohmann::json;
+using test::localTime;
 using test::TemporaryDirectory;
 
 DeviceProfile profile(const std::string& host, std::optional<std::string> provider = "tailscale") {
@@ -34,18 +34,6 @@ std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&parts));
 }
 
 class DeviceProfileStoreTest : public ::testing::Test {

@@ -10,7 +10,6 @@
 #include "ui/design/PushButton.h"
 #include "ui/detail/ProfileDetailView.h"
 #include "ui/mainwindow/DeviceList.h"
-#include "ui/mainwindow/DeviceSidebarRow.h"
 #include "ui/mainwindow/PaneDivider.h"
 #include "ui/mainwindow/RenameDialog.h"
 #include "ui/mainwindow/UpdateAvailableBanner.h"
@@ -121,16 +120,16 @@ TEST_F(MainWindowViewTest, RowsShowNamesStatusTextsAndTheRunningTooltip) {
     publish();
     const auto rows = view->deviceList()->rows();
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0]->nameText(), "Phone");
-    EXPECT_EQ(rows[0]->statusText(), "Bridge active");
-    EXPECT_EQ(rows[1]->statusText(), QString::fromUtf8("Pairing\u2026"));
-    EXPECT_EQ(rows[2]->statusText(), "Error: ");
+    EXPECT_EQ(DeviceList::nameText(rows[0]), "Phone");
+    EXPECT_EQ(DeviceList::statusText(rows[0]), "Bridge active");
+    EXPECT_EQ(DeviceList::statusText(rows[1]), QString::fromUtf8("Pairing\u2026"));
+    EXPECT_EQ(DeviceList::statusText(rows[2]), "Error: ");
     EXPECT_EQ(rows[0]->toolTip(), "Stop the bridge before editing this device.");
     EXPECT_EQ(rows[1]->toolTip(), "Stop the bridge before editing this device.");
     EXPECT_TRUE(rows[2]->toolTip().isEmpty());
     EXPECT_FALSE(view->sidebarEmptyState()->isVisible());
     // The list has no background of its own: the sidebar's backdrop shows through it.
-    EXPECT_FALSE(view->deviceList()->widget()->autoFillBackground());
+    EXPECT_FALSE(view->deviceList()->autoFillBackground());
     EXPECT_FALSE(view->deviceList()->viewport()->autoFillBackground());
 }
 
@@ -245,7 +244,7 @@ TEST_F(MainWindowViewTest, AProfileGoneByAnotherPathLeavesNoRowSelected) {
     storeThree();
     view->select(workID);
     ASSERT_NE(view->detailPane(), nullptr);
-    EXPECT_TRUE(view->deviceList()->row(workID)->isSelected());
+    EXPECT_TRUE(DeviceList::isSelected(view->deviceList()->row(workID)));
 
     // "Delete Device" in the detail pane: the coordinator removes it and publishes.
     QTest::mouseClick(view->detailPane()->deleteButton(), Qt::LeftButton);
@@ -254,8 +253,8 @@ TEST_F(MainWindowViewTest, AProfileGoneByAnotherPathLeavesNoRowSelected) {
     publish();
 
     EXPECT_EQ(view->selection(), workID) << "the old id stays";
-    for (DeviceSidebarRow* row : view->deviceList()->rows())
-        EXPECT_FALSE(row->isSelected()) << row->nameText().toStdString();
+    for (QListWidgetItem* row : view->deviceList()->rows())
+        EXPECT_FALSE(DeviceList::isSelected(row)) << DeviceList::nameText(row).toStdString();
     EXPECT_EQ(view->detailPane(), nullptr);
     EXPECT_TRUE(view->detailPlaceholder()->isVisible());
     // The neighbour's pane is not shown, so its "Delete Device" cannot remove the wrong phone.
@@ -265,7 +264,7 @@ TEST_F(MainWindowViewTest, ARepublishUpdatesInPlace) {
     storeThree();
     view->select(phoneID);
     ProfileDetailView* pane = view->detailPane();
-    DeviceSidebarRow* row = view->deviceList()->row(phoneID);
+    QListWidgetItem* row = view->deviceList()->row(phoneID);
     QTest::mouseClick(pane->collapseButton(), Qt::LeftButton);
     ASSERT_FALSE(pane->isLogExpanded());
     view->deviceList()->setFocus();
@@ -286,7 +285,7 @@ TEST_F(MainWindowViewTest, ARepublishUpdatesInPlace) {
     EXPECT_FALSE(pane->isLogExpanded());
     EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
     EXPECT_TRUE(view->deviceList()->hasFocus());
-    EXPECT_EQ(row->statusText(), "Bridge active");
+    EXPECT_EQ(DeviceList::statusText(row), "Bridge active");
 
     // Another selection builds a fresh pane with its log open; coming back opens it again.
     view->select(workID);
