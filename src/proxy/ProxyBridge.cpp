@@ -73,7 +73,7 @@ void ProxyBridge::postIfCurrent(const std::weak_ptr<ProxyBridge>& bridge, std::u
     });
 }
 
-// MARK: - Start sequence
+// The start sequence.
 
 void ProxyBridge::start(bool scanIfPortStale) {
     stop();
@@ -175,7 +175,7 @@ void ProxyBridge::finishStart(const std::weak_ptr<ProxyBridge>& bridge, std::uin
     });
 }
 
-// MARK: - The user's port scan
+// The user's port scan.
 
 void ProxyBridge::discoverDevicePort(std::function<void(const RemotePairingScanReport&)> completion) {
     const std::uint64_t scanGeneration = ++generations_->scanGeneration;
@@ -207,8 +207,6 @@ void ProxyBridge::discoverDevicePort(std::function<void(const RemotePairingScanR
     });
 }
 
-// MARK: - Stop
-
 void ProxyBridge::stop() {
     ++generations_->generation;
     ++generations_->scanGeneration;
@@ -219,7 +217,7 @@ void ProxyBridge::stop() {
     if (state_ != ProxyBridgeState::idle()) setState(ProxyBridgeState::idle());
 }
 
-// MARK: - Relay set-up
+// Relay set-up.
 
 void ProxyBridge::performStart(const std::string& localIP, std::uint16_t devicePort) {
     const std::uint64_t generation = generations_->generation;
@@ -354,7 +352,7 @@ void ProxyBridge::handleDiscoveredTunnelPort(std::uint16_t port, std::uint64_t g
     }
 }
 
-// MARK: - Helpers
+// Helpers.
 
 void ProxyBridge::setState(ProxyBridgeState state) {
     state_ = std::move(state);
