@@ -588,9 +588,12 @@ int main(int argc, char** argv) {
         for (auto& r : tcp) listening += r->isListening();
         for (auto& r : udp) listening += r->isListening();
 
+        // As a bridge stops its relays.
+        std::vector<RelayListener*> all;
+        for (auto& r : tcp) all.push_back(r.get());
+        for (auto& r : udp) all.push_back(r.get());
         const auto stopStart = Clock::now();
-        for (auto& r : tcp) r->stop();
-        for (auto& r : udp) r->stop();
+        RelayListener::stopAll(all);
         const double stop = seconds(Clock::now() - stopStart) * 1e3;
 
         const std::string when = cold ? " cold" : " again";
@@ -601,7 +604,7 @@ int main(int argc, char** argv) {
         rows.push_back({"  descriptors added / listening", "-", std::to_string(fds) + " / " + std::to_string(listening),
                         "-", "-", "-", "-", "-", "6002", verdict(listening == 6002)});
         rows.push_back({"stop() all 6002 relays" + when + " (ms)", "-", format(stop, 1), "-", "-", "-", "-", "-",
-                        "<= 100 ms", verdict(stop <= 100)});
+                        "<= 80 ms", verdict(stop <= 80)});
     }
     if (wants("scan")) {
         rows.push_back({"scan 16384 refused ports at 96 (s)", "-",

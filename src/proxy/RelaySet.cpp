@@ -147,8 +147,11 @@ void RelaySet::stopPairsOn(std::uint16_t port) {
 }
 
 void RelaySet::closeAll() {
-    for (const auto& relay : tcp_) relay->stop();
-    for (const auto& relay : udp_) relay->stop();
+    std::vector<RelayListener*> relays;
+    relays.reserve(tcp_.size() + udp_.size());
+    for (const auto& relay : tcp_) relays.push_back(relay.get());
+    for (const auto& relay : udp_) relays.push_back(relay.get());
+    RelayListener::stopAll(relays);
     tcp_.clear();
     udp_.clear();
     covered_.clear();
