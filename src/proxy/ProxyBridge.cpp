@@ -74,7 +74,7 @@ void ProxyBridge::postIfCurrent(const std::weak_ptr<ProxyBridge>& bridge, std::u
     });
 }
 
-// MARK: - Start sequence
+// The start sequence.
 
 void ProxyBridge::start(bool scanIfPortStale) {
     stop();
@@ -178,7 +178,7 @@ void ProxyBridge::finishStart(const std::weak_ptr<ProxyBridge>& bridge, std::uin
     });
 }
 
-// MARK: - The user's port scan
+// The user's port scan.
 
 void ProxyBridge::discoverDevicePort(std::function<void(const RemotePairingScanReport&)> completion) {
     const std::uint64_t scanGeneration = ++generations_->scanGeneration;
@@ -210,8 +210,6 @@ void ProxyBridge::discoverDevicePort(std::function<void(const RemotePairingScanR
     });
 }
 
-// MARK: - Stop
-
 void ProxyBridge::stop() {
     ++generations_->generation;
     ++generations_->scanGeneration;
@@ -222,7 +220,7 @@ void ProxyBridge::stop() {
     if (state_ != ProxyBridgeState::idle()) setState(ProxyBridgeState::idle());
 }
 
-// MARK: - Relay set-up
+// Relay set-up.
 
 ProxyBridge::PairingRelays ProxyBridge::bindPairingRelays(const std::string& localIP, const std::string& remoteHost,
                                                           std::uint16_t remotePort, int maxAttempts,
@@ -419,7 +417,7 @@ void ProxyBridge::handleDiscoveredTunnelPort(std::uint16_t port, std::uint64_t g
     }
 }
 
-// MARK: - Helpers
+// Helpers.
 
 void ProxyBridge::setState(ProxyBridgeState state) {
     state_ = std::move(state);
