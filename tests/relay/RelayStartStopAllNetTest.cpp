@@ -5,6 +5,7 @@
 #include "platform/IoThreads.h"
 #include "relay/TCPRelay.h"
 #include "relay/UDPRelay.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <asio/post.hpp>
@@ -13,7 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -35,20 +38,35 @@ bool peerGone(int fd) {
     return n == 0 || (n < 0 && errno != EAGAIN);
 }
 
-// stopAll stops relays spread over every I/O thread, their connections included, and every
-// port is free when it returns: called from a thread of the owner's, where the I/O threads
-// do the work, and from an I/O thread itself, where it must not wait for its own thread.
-class RelayStopAllNetTest : public ::testing::TestWithParam<bool> {
+// startAll and stopAll start and stop relays spread over every I/O thread: every listener is
+// up (or its failure on its way to onError) when startAll returns, and every connection is
+// closed and every port free when stopAll returns. Called from a thread of the owner's, where
+// the I/O threads do the work, and from an I/O thread itself, where they must not wait for
+// their own thread.
+class RelayStartStopAllNetTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (!test::isolated()) GTEST_SKIP() << test::isolationError();
     }
 };
 
-TEST_P(RelayStopAllNetTest, StopsEveryRelayAndFreesEveryPortBeforeItReturns) {
+TEST_P(RelayStartStopAllNetTest, StartsAndStopsEveryRelayBeforeItReturns) {
     const bool fromIoThread = GetParam();
     const int phone = test::bound(SOCK_STREAM, loopback, phonePort);
     ASSERT_GE(phone, 0);
+    constexpr auto busyPort = static_cast<std::uint16_t>(firstPort + pairs - 1);
+    const int busy = test::bound(SOCK_STREAM, loopback, busyPort);
+    ASSERT_GE(busy, 0);
+    std::atomic<bool> busyReported = false;
+    auto onIoThreadIf = [&](bool really, const std::function<void()>& work) {
+        if (!really) return work();
+        std::promise<void> done;
+        asio::post(IoThreads::context(0), [&] {
+            work();
+            done.set_value();
+        });
+        ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    };
 
     std::vector<std::shared_ptr<TCPRelay>> tcp;
     std::vector<std::shared_ptr<UDPRelay>> udp;
@@ -57,11 +75,17 @@ TEST_P(RelayStopAllNetTest, StopsEveryRelayAndFreesEveryPortBeforeItReturns) {
         const auto port = static_cast<std::uint16_t>(firstPort + i);
         tcp.push_back(std::make_shared<TCPRelay>(loopback, port, loopback, phonePort));
         udp.push_back(std::make_shared<UDPRelay>(loopback, port, loopback, phonePort));
-        tcp.back()->startBlocking(2.0);
-        udp.back()->startBlocking(2.0);
         all.push_back(tcp.back().get());
         all.push_back(udp.back().get());
     }
+    tcp.back()->onError = [&](const std::error_code& error) { busyReported = error == std::errc::address_in_use; };
+    onIoThreadIf(fromIoThread, [&] { RelayListener::startAll(all); });
+    for (int i = 0; i < pairs; ++i) {
+        EXPECT_EQ(tcp[static_cast<std::size_t>(i)]->isListening(), i != pairs - 1) << i;
+        EXPECT_TRUE(udp[static_cast<std::size_t>(i)]->isListening()) << i;
+    }
+    EXPECT_TRUE(test::eventually([&] { return busyReported.load(); }));
+    ::close(busy);
 
     // A live connection through the first relay.
     const int client = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -72,16 +96,7 @@ TEST_P(RelayStopAllNetTest, StopsEveryRelayAndFreesEveryPortBeforeItReturns) {
     const int outbound = ::accept(phone, nullptr, nullptr);
     ASSERT_GE(outbound, 0);
 
-    if (fromIoThread) {
-        std::promise<void> done;
-        asio::post(IoThreads::context(0), [&] {
-            RelayListener::stopAll(all);
-            done.set_value();
-        });
-        ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    } else {
-        RelayListener::stopAll(all);
-    }
+    onIoThreadIf(fromIoThread, [&] { RelayListener::stopAll(all); });
 
     for (int i = 0; i < pairs; ++i) {
         const auto port = static_cast<std::uint16_t>(firstPort + i);
@@ -99,7 +114,7 @@ TEST_P(RelayStopAllNetTest, StopsEveryRelayAndFreesEveryPortBeforeItReturns) {
     ::close(phone);
 }
 
-INSTANTIATE_TEST_SUITE_P(Callers, RelayStopAllNetTest, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Callers, RelayStartStopAllNetTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "fromAnIoThread" : "fromTheOwnersThread"; });
 
 }  // namespace
