@@ -1,22 +1,40 @@
 #include "app/AppCoordinator.h"
 
 #include "app/UpdateChecker.h"
+#include "app/UserFacingConnectionError.h"
 #include "bonjour/BonjourCapture.h"
 #include "devicectl/DeviceCtlLister.h"
 #include "logging/AppLogStore.h"
 #include "meshvpn/MeshVPNProvider.h"
 #include "meshvpn/MeshVPNProviderRegistry.h"
 #include "network/InterfaceMonitor.h"
+#include "network/RemotePairingScanReport.h"
 #include "persistence/DeviceProfileStore.h"
 #include "platform/AppPaths.h"
 #include "platform/MainQueue.h"
+#include "platform/UnicodeCase.h"
 #include "proxy/ProxyBridge.h"
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace orvanta {
 
-// MARK: - Construction
+namespace {
+
+const char* flag(bool value) { return value ? "true" : "false"; }
+
+constexpr std::size_t maxListedOpenPorts = 6;
+
+AppCoordinator::Dependencies withDefaults(AppCoordinator::Dependencies dependencies) {
+    if (dependencies.applicationFolder.empty()) dependencies.applicationFolder = AppPaths::applicationDirectory();
+    if (!dependencies.clock) dependencies.clock = [] { return std::chrono::system_clock::now(); };
+    if (!dependencies.wifiAddress) dependencies.wifiAddress = &InterfaceMonitor::currentWiFiAddress;
+    return dependencies;
+}
+
+}  // namespace
 
 std::shared_ptr<AppCoordinator> AppCoordinator::make(std::shared_ptr<DesktopServices> desktop) {
     Dependencies dependencies;
@@ -34,21 +52,18 @@ std::shared_ptr<AppCoordinator> AppCoordinator::make(Dependencies dependencies) 
     return coordinator;
 }
 
-AppCoordinator::AppCoordinator(Token, Dependencies dependencies) : dependencies_(std::move(dependencies)) {
-    if (dependencies_.applicationFolder.empty()) dependencies_.applicationFolder = AppPaths::applicationDirectory();
-    if (!dependencies_.clock) dependencies_.clock = [] { return std::chrono::system_clock::now(); };
-    if (!dependencies_.wifiAddress) dependencies_.wifiAddress = &InterfaceMonitor::currentWiFiAddress;
-}
+AppCoordinator::AppCoordinator(Token, Dependencies dependencies)
+    : dependencies_(withDefaults(std::move(dependencies))),
+      // Called only from the registry's operations, which run inside this coordinator's.
+      bridges_([this](const DeviceProfile& profile, bool reportsState) { return makeBridge(profile, reportsState); },
+               dependencies_.wifiAddress) {}
 
 AppCoordinator::~AppCoordinator() {
     {
         std::lock_guard lock(activeProxyHosts_->mutex);
         activeProxyHosts_->hosts.clear();
     }
-    for (auto& [id, held] : bridgesByProfileID_) {
-        held.bridge->onStateChanged = nullptr;
-        held.bridge->stop();
-    }
+    bridges_.stopAll();
     if (bonjourCapture_) bonjourCapture_->stop();
 }
 
@@ -119,8 +134,6 @@ void AppCoordinator::init() {
     }
 }
 
-// MARK: - Publishing and logs
-
 Subscription AppCoordinator::subscribe(std::function<void()> onChange) {
     return changes_.subscribe(std::move(onChange));
 }
@@ -140,7 +153,7 @@ void AppCoordinator::diagnostic(const std::string& line) { logs_->diagnostic(lin
 
 void AppCoordinator::user(const std::string& line) { logs_->user(line); }
 
-// MARK: - Profiles
+// Profiles. Each operation looks its stored profile up once and hands it down.
 
 void AppCoordinator::reloadProfiles() {
     profiles_ = profileStore_->load();
@@ -156,7 +169,10 @@ std::optional<DeviceProfile> AppCoordinator::storedProfile(const std::string& id
 }
 
 void AppCoordinator::saveProfile(const DeviceProfile& profile, bool announce) {
-    const bool existed = storedProfile(profile.id()).has_value();
+    store(profile, announce, storedProfile(profile.id()).has_value());
+}
+
+void AppCoordinator::store(const DeviceProfile& profile, bool announce, bool existed) {
     const std::optional<std::string> failure = profileStore_->upsert(profile);
     // Also after a failed write: the views then show what is stored, not what was asked.
     reloadProfiles();
@@ -177,26 +193,192 @@ void AppCoordinator::saveProfile(const DeviceProfile& profile, bool announce) {
 
 void AppCoordinator::deleteProfile(const DeviceProfile& profile) {
     teardownBridge(profile.id(), true, profile.displayName);
-    setBridgeEnabled(false, profile);
+    setBridgeEnabled(false, storedProfile(profile.id()));
     profileStore_->remove(profile.id());
     reloadProfiles();
     diagnostic("Profile removed: \"" + profile.displayName + "\" id=" + profile.id());
 }
 
-void AppCoordinator::setBridgeEnabled(bool enabled, const DeviceProfile& profile) {
-    std::optional<DeviceProfile> stored = storedProfile(profile.id());
+// Saves the stored profile with the flag, and every other field as stored.
+void AppCoordinator::setBridgeEnabled(bool enabled, std::optional<DeviceProfile> stored) {
     if (!stored || stored->bridgeEnabled.value_or(false) == enabled) return;
     stored->bridgeEnabled = enabled;
-    saveProfile(*stored, false);
+    store(*stored, false, true);
 }
 
+// From a bridge's discovered-port handler, with the bridge's copy of the profile.
 void AppCoordinator::updateRemotePairingPort(std::uint16_t port, const DeviceProfile& profile) {
     std::optional<DeviceProfile> stored = storedProfile(profile.id());
     if (!stored || stored->remotePairingPort == port) return;
     diagnostic(profile.displayName + ": RemotePairing port updated " + std::to_string(stored->remotePairingPort) +
                " \u2192 " + std::to_string(port));
     stored->remotePairingPort = port;
-    saveProfile(*stored, true);
+    store(*stored, true, true);
+}
+
+// Bridges.
+
+// Every handler holds the coordinator weakly and does its work in a task on the main
+// queue, so reports reach the coordinator after the operation that caused them returned.
+std::shared_ptr<ProxyBridge> AppCoordinator::makeBridge(const DeviceProfile& profile, bool reportsState) {
+    auto bridge =
+        std::make_shared<ProxyBridge>(profile, dependencies_.wifiAddress, dependencies_.tools, dependencies_.probes);
+    const std::weak_ptr<AppCoordinator> weak = weak_from_this();
+    if (reportsState) {
+        bridge->onStateChanged = [weak, reporter = std::weak_ptr<ProxyBridge>(bridge),
+                                  profile](const ProxyBridgeState& state) {
+            MainQueue::post([weak, reporter, profile, state] {
+                if (const auto self = weak.lock()) self->handleBridgeState(state, profile, reporter);
+            });
+        };
+    }
+    bridge->onLog = [weak](const std::string& line) {  // any thread
+        MainQueue::post([weak, line] {
+            if (const auto self = weak.lock()) self->diagnostic(line);
+        });
+    };
+    bridge->onDiscoveredPort = [weak, profile](std::uint16_t port) {
+        MainQueue::post([weak, profile, port] {
+            if (const auto self = weak.lock()) self->updateRemotePairingPort(port, profile);
+        });
+    };
+    return bridge;
+}
+
+void AppCoordinator::startBridge(const DeviceProfile& profile, bool scanIfPortStale) {
+    const std::optional<DeviceProfile> stored = storedProfile(profile.id());
+    teardownBridge(profile.id(), false, stored ? std::optional(stored->displayName) : std::nullopt);
+    setBridgeEnabled(true, stored);
+    user("Bridging to \"" + profile.displayName + "\"");
+    const WiFiAddress local = dependencies_.wifiAddress();
+    diagnostic("Starting bridge for \"" + profile.displayName + "\": provider=" + profile.providerDisplayName() +
+               " ip=" + profile.providerIP + " port=" + std::to_string(profile.remotePairingPort) +
+               " scanIfPortStale=" + flag(scanIfPortStale) + " localIP=" + local.address.value_or("none"));
+    bridges_.start(profile, scanIfPortStale, local);
+    refreshActiveProxyHosts();
+}
+
+void AppCoordinator::stopBridge(const DeviceProfile& profile) {
+    teardownBridge(profile.id(), true, profile.displayName);
+    setBridgeEnabled(false, storedProfile(profile.id()));
+}
+
+// name is the display name its lines give, resolved by the caller; with none it writes no line.
+void AppCoordinator::teardownBridge(const std::string& profileID, bool announceClose,
+                                    const std::optional<std::string>& name) {
+    const auto status = statusByProfileID_.find(profileID);
+    const bool hadStatus = status != statusByProfileID_.end() && status->second.kind() != BridgeStatus::Case::off;
+    const bool wasHeld = bridges_.remove(profileID);  // waits for the registration's dns-sd to exit
+    const bool wasRunning = hadStatus || wasHeld;
+    setStatus(profileID, BridgeStatus::off());
+    refreshActiveProxyHosts();
+
+    if (!name) return;
+    diagnostic("Bridge torn down for \"" + *name + "\" (announceClose=" + flag(announceClose) +
+               ", wasRunning=" + flag(wasRunning) + ")");
+    if (announceClose && wasRunning) user("Bridge is closed \"" + *name + "\"");
+}
+
+void AppCoordinator::restorePersistedBridges() {
+    if (restored_) return;
+    restored_ = true;
+    // Each start saves the profile and reloads the list: walk the list as it was.
+    const std::vector<DeviceProfile> snapshot = profiles_;
+    for (const DeviceProfile& profile : snapshot) {
+        if (!profile.bridgeEnabled.value_or(false)) continue;
+        diagnostic(profile.displayName + ": restoring bridge from previous session");
+        startBridge(profile, true);
+    }
+}
+
+// profile is the reporting bridge's copy.
+void AppCoordinator::handleBridgeState(const ProxyBridgeState& state, const DeviceProfile& profile,
+                                       const std::weak_ptr<ProxyBridge>& reporter) {
+    if (!bridges_.isHeld(profile.id(), reporter.lock().get())) return;
+
+    switch (state.kind()) {
+        case ProxyBridgeState::Case::idle: setStatus(profile.id(), BridgeStatus::off()); break;
+        case ProxyBridgeState::Case::pairing: setStatus(profile.id(), BridgeStatus::pairing()); break;
+        case ProxyBridgeState::Case::active:
+            setStatus(profile.id(), BridgeStatus::on());
+            diagnostic(profile.displayName + ": bridge active");
+            user("Bridge is successful.");
+            break;
+        case ProxyBridgeState::Case::error: {
+            diagnostic(profile.displayName + ": error \u2014 " + state.errorText());
+            const std::string message =
+                UserFacingConnectionError::message(state.errorText(), profile.providerDisplayName());
+            setStatus(profile.id(), BridgeStatus::error(message));
+            user("Connection error: " + message);
+            break;
+        }
+    }
+    refreshActiveProxyHosts();
+}
+
+void AppCoordinator::setStatus(const std::string& profileID, BridgeStatus status) {
+    statusByProfileID_[profileID] = std::move(status);
+    publish();
+}
+
+// Which bridges restart is the registry's rule; the bridges' own reports then pass through
+// handleBridgeState(). No user line, no status, nothing saved here.
+void AppCoordinator::handleAddressChange(const WiFiAddress& change) {
+    if (!change.address) {
+        diagnostic(change.interfaceLabel() + " has no IPv4 address \u2014 bridges restart when it returns");
+        bridges_.addressLost();
+    } else {
+        diagnostic(change.interfaceLabel() + " IP changed: " + *change.address + " \u2014 restarting bridges");
+        bridges_.addressArrived(change, profiles_);
+    }
+    refreshActiveProxyHosts();
+}
+
+void AppCoordinator::diagnose(const DeviceProfile& profile) {
+    diagnostic(profile.displayName + ": user-triggered port scan on " + profile.providerIP);
+    const std::shared_ptr<ProxyBridge> bridge = bridges_.bridgeForScan(profile, storedProfile(profile.id()));
+    bridge->discoverDevicePort([weak = weak_from_this(), profile](const RemotePairingScanReport& report) {
+        // Already on the main queue; posted so it never runs inside a bridge operation.
+        MainQueue::post([weak, profile, report] {
+            if (const auto self = weak.lock()) self->reportScan(report, profile);
+        });
+    });
+}
+
+void AppCoordinator::reportScan(const RemotePairingScanReport& report, const DeviceProfile& profile) {
+    const std::string provider = profile.providerDisplayName();
+    if (report.remotePairingPort) {
+        diagnostic(profile.displayName + ": responded on RemotePairing port " +
+                   std::to_string(*report.remotePairingPort) + ".");
+        user("Port ping succeeded.");
+        return;
+    }
+    if (!report.openButSilent.empty()) {
+        std::string ports;
+        const std::size_t count = std::min(report.openButSilent.size(), maxListedOpenPorts);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i != 0) ports += ", ";
+            ports += std::to_string(report.openButSilent[i]);
+        }
+        diagnostic(profile.displayName + ": No RemotePairing service. The " + provider +
+                   " path is healthy (open ports: " + ports + ") but remotepairingd isn't listening on the " +
+                   provider + " interface.");
+    } else {
+        diagnostic(profile.displayName + ": none of the device's ports responded \u2014 is " + provider +
+                   " connected on the iPhone?");
+    }
+    user("Port ping failed.");
+}
+
+// The capture ignores this machine's own registrations: the hosts of the stored profiles
+// whose bridge is pairing or active, lower-cased.
+void AppCoordinator::refreshActiveProxyHosts() {
+    std::set<std::string> hosts;
+    for (const std::string& id : bridges_.runningIDs()) {
+        if (const auto stored = storedProfile(id)) hosts.insert(UnicodeCase::lowercased(stored->bonjourHost));
+    }
+    std::lock_guard lock(activeProxyHosts_->mutex);
+    activeProxyHosts_->hosts = std::move(hosts);
 }
 
 }  // namespace orvanta

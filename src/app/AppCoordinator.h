@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppCoordinatorInterface.h"
+#include "app/BridgeRegistry.h"
 #include "bonjour/DNSServiceProxy.h"
 #include "network/WiFiAddress.h"
 #include "platform/ChangePublisher.h"
@@ -125,18 +126,6 @@ public:
 private:
     friend struct AppCoordinatorTestAccess;
 
-    // The bridge held for one profile id, with what its last start was given.
-    struct HeldBridge {
-        std::shared_ptr<ProxyBridge> bridge;
-        // The Wi-Fi interface and address when it was last started; no address for a
-        // bridge never started.
-        WiFiAddress startedAt;
-        bool scanIfPortStale = false;
-        // Its start failed only for want of a Wi-Fi address, and a scan has since replaced
-        // it with an unstarted bridge: it still starts when an address arrives.
-        bool failedForWantOfAddress = false;
-    };
-
     // The capture's query reads this from its own queue; it holds no coordinator.
     struct ActiveProxyHosts {
         std::mutex mutex;
@@ -157,20 +146,20 @@ private:
     void diagnostic(const std::string& line);
     void user(const std::string& line);
 
-    // Profiles (AppCoordinator.cpp).
-    void setBridgeEnabled(bool enabled, const DeviceProfile& profile);
+    // Profiles.
+    // saveProfile() once the caller knows whether the id was stored.
+    void store(const DeviceProfile& profile, bool announce, bool existed);
+    void setBridgeEnabled(bool enabled, std::optional<DeviceProfile> stored);
     void updateRemotePairingPort(std::uint16_t port, const DeviceProfile& profile);
     void reloadProfiles();
     std::optional<DeviceProfile> storedProfile(const std::string& id) const;
 
-    // Bridges (AppCoordinatorBridges.cpp).
+    // Bridges.
     std::shared_ptr<ProxyBridge> makeBridge(const DeviceProfile& profile, bool reportsState);
-    void teardownBridge(const std::string& profileID, bool announceClose,
-                        const std::optional<std::string>& displayName);
+    void teardownBridge(const std::string& profileID, bool announceClose, const std::optional<std::string>& name);
     void handleBridgeState(const ProxyBridgeState& state, const DeviceProfile& profile,
                            const std::weak_ptr<ProxyBridge>& reporter);
     void handleAddressChange(const WiFiAddress& change);
-    void restartBridge(const std::string& profileID, bool scanIfPortStale);
     void reportScan(const RemotePairingScanReport& report, const DeviceProfile& profile);
     void refreshActiveProxyHosts();
     void setStatus(const std::string& profileID, BridgeStatus status);
@@ -193,6 +182,7 @@ private:
     std::string supportEmailBody() const;
 
     Dependencies dependencies_;
+    BridgeRegistry bridges_;
 
     // Published.
     std::vector<CapturedBonjourService> capturedServices_;
@@ -209,9 +199,6 @@ private:
     std::unique_ptr<DeviceProfileStore> profileStore_;
     std::shared_ptr<InterfaceMonitor> interfaceMonitor_;
     std::shared_ptr<DeviceCtlLister> deviceCtlLister_;
-    std::map<std::string, HeldBridge> bridgesByProfileID_;
-    // Bridges that were pairing or active when the Wi-Fi lost its address: restarted when one returns.
-    std::set<std::string> awaitingAddress_;
     std::map<std::string, std::string> resolvedNamesByUDID_;
     // Counts startDiscovery(): a tick of an earlier timer finds a newer number and ends.
     std::uint64_t staleCheckGeneration_ = 0;

@@ -21,8 +21,6 @@ constexpr double staleAfterSeconds = 15.0;
 
 }  // namespace
 
-// MARK: - Captured services
-
 void AppCoordinator::startDiscovery() {
     bonjourCapture_->start("_remotepairing._tcp", "local");
     diagnostic("Bonjour scan started (_remotepairing._tcp)");
@@ -103,7 +101,7 @@ void AppCoordinator::publishCapturedServices() {
     publish();
 }
 
-// MARK: - Device names
+// Device names.
 
 void AppCoordinator::refreshDeviceNames() {
     // devicectl blocks: off the main queue, with the lister and not the coordinator.
@@ -130,7 +128,7 @@ void AppCoordinator::applyResolvedNames(const std::map<std::string, std::string>
     publishCapturedServices();
 }
 
-// MARK: - Providers
+// Providers.
 
 std::string AppCoordinator::providerName(const std::string& providerID) {
     const auto type = MeshVPNProviderRegistry::provider(providerID);

@@ -52,8 +52,6 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-// MARK: Checker
-
 UpdateChecker::UpdateChecker() : UpdateChecker(Settings{}) {}
 
 UpdateChecker::UpdateChecker(Settings settings)
@@ -126,7 +124,7 @@ void UpdateChecker::apply(const std::optional<std::string>& body) {
     changes_.notify();
 }
 
-// MARK: Versions, failures, answers
+// Versions, failures and answers.
 
 std::array<std::int64_t, 3> UpdateChecker::components(std::string_view version) {
     std::array<std::int64_t, 3> numbers{0, 0, 0};

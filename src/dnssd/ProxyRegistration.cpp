@@ -29,10 +29,11 @@ void ProxyRegistration::publish(AvahiClient* client) {
                                               request_.host.c_str(), &address);
     if (error < 0) return fail(request_.host + ": " + avahi_strerror(error));
 
-    // The list is built back to front, as Avahi prepends: the strings go out in argument order.
+    // Avahi prepends each string and puts the list on the wire last to first: added in
+    // argument order, the strings go out in argument order.
     AvahiStringList* txt = nullptr;
-    for (auto string = request_.txt.rbegin(); string != request_.txt.rend(); ++string)
-        txt = avahi_string_list_add_arbitrary(txt, reinterpret_cast<const uint8_t*>(string->data()), string->size());
+    for (const auto& string : request_.txt)
+        txt = avahi_string_list_add_arbitrary(txt, reinterpret_cast<const uint8_t*>(string.data()), string.size());
     // NO_COOKIE: the TXT record stays exactly the phone's.
     error = avahi_entry_group_add_service_strlst(group_, interface, AVAHI_PROTO_UNSPEC, AVAHI_PUBLISH_NO_COOKIE,
                                                  request_.instanceName.c_str(), request_.serviceType.c_str(), domain,

@@ -7,12 +7,15 @@
 #include "network/TunnelPortWatcher.h"
 #include "platform/GlobalQueue.h"
 #include "platform/MainQueue.h"
+#include "platform/OpenFiles.h"
 #include "proxy/PresenceGate.h"
 #include "proxy/ProxyBridgeText.h"
 #include "relay/RelayBindError.h"
 #include "relay/TCPRelay.h"
+#include "relay/UDPFlowBudget.h"
 #include "relay/UDPRelay.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <exception>
@@ -225,7 +228,8 @@ ProxyBridge::PairingRelays ProxyBridge::bindPairingRelays(const std::string& loc
                                                           std::uint16_t remotePort, int maxAttempts,
                                                           const std::string& displayName,
                                                           const std::function<void(const std::string&)>& onLog,
-                                                          const PairingFailureHandler& onFailure) {
+                                                          const PairingFailureHandler& onFailure,
+                                                          const std::shared_ptr<UDPFlowBudget>& flowBudget) {
     auto log = [&](const std::string& line) {
         if (onLog) onLog(displayName + ": " + line);
     };
@@ -255,7 +259,8 @@ ProxyBridge::PairingRelays ProxyBridge::bindPairingRelays(const std::string& loc
             continue;
         }
 
-        auto udp = std::make_shared<UDPRelay>(localIP, localPort, remoteHost, remotePort);
+        auto udp =
+            std::make_shared<UDPRelay>(localIP, localPort, remoteHost, remotePort, UDPRelay::Limits{}, flowBudget);
         udp->onError = failureHandler("UDP");
         try {
             udp->startBlocking(listenerTimeout);
@@ -283,7 +288,21 @@ void ProxyBridge::performStart(const std::string& localIP, std::uint16_t deviceP
     const std::uint64_t generation = generations_->generation;
     const DeviceProfile& profile = profile_;
 
-    RelaySet relays(relayFailureHandler(generation));
+    // Every UDP flow holds a descriptor and any host on the network can start one: the
+    // bridge's relays share one cap on them.
+    const auto flowBudget = std::make_shared<UDPFlowBudget>();
+    // Checked before anything opens: a bridge short of descriptors would have its listeners
+    // fail one by one, take the last descriptors of the bridges that run, and still say active.
+    // It needs a TCP and a UDP listener for the control channel and each range port, a socket
+    // for each UDP flow it may hold, and a margin.
+    const std::size_t needed =
+        2 * (RelaySet::rangeSize(profile.tunnelPortRangeStart, profile.tunnelPortRangeEnd, devicePort) + 1) +
+        flowBudget->maxFlows() + openFilesMargin;
+    if (auto shortage = openFilesShortage(needed)) {
+        setState(ProxyBridgeState::error(std::move(*shortage)));
+        return;
+    }
+    RelaySet relays(relayFailureHandler(generation), flowBudget);
     PairingRelays pairing;
     try {
         const std::weak_ptr<ProxyBridge> weak = weak_from_this();
@@ -295,7 +314,8 @@ void ProxyBridge::performStart(const std::string& localIP, std::uint16_t deviceP
                         self->handleCriticalRelayFailure(port, transport, error, generation);
                     }
                 });
-            });
+            },
+            flowBudget);
         relays.addControlChannel(pairing.tcp, pairing.udp, devicePort);
 
         dnsProxy_->registerProxyRecord(profile.bonjourName, profile.serviceType, "local", pairing.localPort,
@@ -307,8 +327,12 @@ void ProxyBridge::performStart(const std::string& localIP, std::uint16_t deviceP
         relaySet_ = std::move(relays);
         std::string line = "port " + std::to_string(devicePort);
         if (pairing.localPort != devicePort) line += " (relayed locally on " + std::to_string(pairing.localPort) + ")";
-        log(line + " verified, " + std::to_string(relaySet_.tcpRelays().size()) + " TCP + " +
-            std::to_string(relaySet_.udpRelays().size()) + " UDP relay open");
+        // Counted as they are: a range listener that could not open has told its failure already.
+        const auto listening = [](const auto& relays) {
+            return std::count_if(relays.begin(), relays.end(), [](const auto& relay) { return relay->isListening(); });
+        };
+        log(line + " verified, " + std::to_string(listening(relaySet_.tcpRelays())) + " TCP + " +
+            std::to_string(listening(relaySet_.udpRelays())) + " UDP relay open");
         setState(ProxyBridgeState::active());
 
         tunnelPortWatcher_->onPort = [weak, generation, localIP](std::uint16_t port) {
@@ -321,6 +345,15 @@ void ProxyBridge::performStart(const std::string& localIP, std::uint16_t deviceP
         relays.closeAll();  // the control channel and the range opened so far
         setState(ProxyBridgeState::error(plainDescription(error)));
     }
+}
+
+std::optional<std::string> ProxyBridge::openFilesShortage(std::size_t needed) {
+    const auto limit = OpenFiles::softLimit();
+    const auto used = OpenFiles::inUse();
+    if (!limit || !used) return std::nullopt;  // no limit, or no way to count here
+    const std::size_t free = *limit > *used ? *limit - *used : 0;
+    if (needed <= free) return std::nullopt;
+    return ProxyBridgeText::notEnoughOpenFiles(needed, free);
 }
 
 RelaySet::FailureHandler ProxyBridge::relayFailureHandler(std::uint64_t generation) {

@@ -10,6 +10,7 @@
 #include "proxy/RelaySet.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,6 +27,7 @@ class DNSServiceProxy;
 class DeviceCtlLister;
 class TCPRelay;
 class TunnelPortWatcher;
+class UDPFlowBudget;
 class UDPRelay;
 
 // Makes one stored phone, reachable at its mesh-VPN address, look local: checks that the
@@ -91,11 +93,12 @@ public:
     // Main queue; blocks up to 2 s per listener. Binds a TCP and a UDP relay on the same
     // local port, the remote port first, else the next ports above it (maxAttempts in all,
     // never past 65535). Throws the last listener error. onFailure, when set, is told the
-    // pair's later failures.
+    // pair's later failures; the UDP relay's flows count against flowBudget, when given.
     static PairingRelays bindPairingRelays(const std::string& localIP, const std::string& remoteHost,
                                            std::uint16_t remotePort, int maxAttempts, const std::string& displayName,
                                            const std::function<void(const std::string&)>& onLog,
-                                           const PairingFailureHandler& onFailure = {});
+                                           const PairingFailureHandler& onFailure = {},
+                                           const std::shared_ptr<UDPFlowBudget>& flowBudget = {});
 
     // The plain description of an error: a system_error's message without its context.
     static std::string plainDescription(const std::exception& error);
@@ -103,6 +106,8 @@ public:
     static constexpr PortRange scanRange{49152, 65535};
     static constexpr int scanConcurrency = 96;
     static constexpr int pairingBindAttempts = 32;
+    // Descriptors a start keeps free for the app's own work beside the bridge's sockets.
+    static constexpr std::size_t openFilesMargin = 256;
 
 private:
     friend struct ProxyBridgeTestAccess;
@@ -141,6 +146,8 @@ private:
                             std::uint16_t devicePort);
 
     void performStart(const std::string& localIP, std::uint16_t devicePort);
+    // The error text when the open-files limit leaves fewer descriptors free than `needed`.
+    static std::optional<std::string> openFilesShortage(std::size_t needed);
     void handleCriticalRelayFailure(std::uint16_t port, const std::string& transport, const std::error_code& error,
                                     std::uint64_t generation);
     void handleDiscoveredTunnelPort(std::uint16_t port, std::uint64_t generation, const std::string& localIP);

@@ -65,6 +65,11 @@ std::string ProxyBridgeText::controlChannelFailed(const std::string& transport, 
            ") failed after it was already up: " + error + ".";
 }
 
+std::string ProxyBridgeText::notEnoughOpenFiles(std::size_t needed, std::size_t free) {
+    return "Not enough open files for this bridge [needs " + std::to_string(needed) + ", " + std::to_string(free) +
+           " free]. Stop another bridge or raise the open-files limit, then switch it on again.";
+}
+
 std::string ProxyBridgeText::probeReason(RemotePairingProbeResult probe) {
     switch (probe) {
         case RemotePairingProbeResult::refused: return "connection refused, port closed";

@@ -2,6 +2,7 @@
 
 #include "network/RemotePairingProbeResult.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct ProxyBridgeText {
     // transport is "TCP" or "UDP"; error is the plain description.
     static std::string controlChannelFailed(const std::string& transport, std::uint16_t localPort,
                                             const std::string& error);
+
+    // The descriptors a start needs and those the open-files limit leaves free.
+    static std::string notEnoughOpenFiles(std::size_t needed, std::size_t free);
 
     // The reason in the "did not respond to RemotePairing (…)" log line.
     static std::string probeReason(RemotePairingProbeResult probe);

@@ -3,11 +3,13 @@
 #include "relay/TCPRelay.h"
 #include "relay/UDPRelay.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace orvanta {
 
-RelaySet::RelaySet(FailureHandler onFailure) : onFailure_(std::move(onFailure)) {}
+RelaySet::RelaySet(FailureHandler onFailure, std::shared_ptr<UDPFlowBudget> flowBudget)
+    : onFailure_(std::move(onFailure)), flowBudget_(std::move(flowBudget)) {}
 
 void RelaySet::addControlChannel(std::shared_ptr<TCPRelay> tcp, std::shared_ptr<UDPRelay> udp,
                                  std::uint16_t devicePort) {
@@ -30,7 +32,7 @@ RelaySet::Pair RelaySet::open(Role role, const std::string& localIP, std::uint16
     pair.tcp->onError = handler("TCP");
     pair.tcp->start();
     try {
-        pair.udp = std::make_shared<UDPRelay>(localIP, port, remoteHost, port);
+        pair.udp = std::make_shared<UDPRelay>(localIP, port, remoteHost, port, UDPRelay::Limits{}, flowBudget_);
         pair.udp->onError = handler("UDP");
         pair.udp->start();
     } catch (...) {
@@ -57,6 +59,15 @@ void RelaySet::openRange(const std::string& localIP, const std::string& remoteHo
         }
         throw;
     }
+}
+
+std::size_t RelaySet::rangeSize(std::uint32_t first, std::uint32_t last, std::uint16_t skip) {
+    const std::uint32_t end = std::min<std::uint32_t>(last, 65535);
+    if (end < first) return 0;
+    std::size_t count = end - first + 1;
+    if (skip >= first && skip <= end) --count;
+    if (first == 0 && skip != 0) --count;  // port 0 gets no relay
+    return count;
 }
 
 void RelaySet::add(Pair pair) {

@@ -12,6 +12,7 @@
 namespace orvanta {
 
 class TCPRelay;
+class UDPFlowBudget;
 class UDPRelay;
 
 // The relays of one bridge start: for each local port a TCP and a UDP relay, listed in the
@@ -39,7 +40,9 @@ public:
     // Told on the relay's queue when a listener opened by open() fails, at its start or later.
     using FailureHandler = std::function<void(const Failure&)>;
 
-    explicit RelaySet(FailureHandler onFailure = {});
+    // The UDP relays it opens share flowBudget, the bridge's cap on UDP flows (none: no cap
+    // beyond each relay's own).
+    explicit RelaySet(FailureHandler onFailure = {}, std::shared_ptr<UDPFlowBudget> flowBudget = {});
 
     // Adds the bound control-channel pair; its failures go where its binding sent them.
     void addControlChannel(std::shared_ptr<TCPRelay> tcp, std::shared_ptr<UDPRelay> udp, std::uint16_t devicePort);
@@ -51,6 +54,8 @@ public:
     // pair this call opened stopped again.
     void openRange(const std::string& localIP, const std::string& remoteHost, std::uint32_t first, std::uint32_t last,
                    std::uint16_t skip);
+    // The ports openRange() opens relay pairs for.
+    static std::size_t rangeSize(std::uint32_t first, std::uint32_t last, std::uint16_t skip);
     // Appends an opened pair and covers its port.
     void add(Pair pair);
     // Stops the pairs on a port other than the control channel's, which stay listed.
@@ -67,6 +72,7 @@ public:
 
 private:
     FailureHandler onFailure_;
+    std::shared_ptr<UDPFlowBudget> flowBudget_;
     std::vector<std::shared_ptr<TCPRelay>> tcp_;
     std::vector<std::shared_ptr<UDPRelay>> udp_;
     std::set<std::uint16_t> covered_;

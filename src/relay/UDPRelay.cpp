@@ -169,7 +169,8 @@ struct UDPRelay::Flow : std::enable_shared_from_this<Flow> {
                 owner.cancel(this);
                 return;
             }
-            if (size == 0) continue;  // empty datagrams are dropped
+            if (i == 0) place->touch(Clock::now());  // once a wake-up: the time is for idleness only
+            if (size == 0) continue;                 // empty datagrams are dropped
             owner.reply(source, buffer.data(), size);
             if (owner.replies_.full()) {
                 waiting = true;
@@ -206,6 +207,7 @@ struct UDPRelay::Flow : std::enable_shared_from_this<Flow> {
 
     std::weak_ptr<RelayListener> relay;
     const udp::endpoint source;
+    std::shared_ptr<UDPFlowBudget::Place> place;  // when it last carried a datagram
     udp::socket outbound;
     udp::resolver resolver;
     DatagramQueue toRemote;
@@ -217,13 +219,23 @@ struct UDPRelay::Flow : std::enable_shared_from_this<Flow> {
 };
 
 UDPRelay::UDPRelay(std::string localIP, std::uint16_t localPort, std::string remoteHost, std::uint16_t remotePort)
+    : UDPRelay(std::move(localIP), localPort, std::move(remoteHost), remotePort, Limits{}, nullptr) {}
+
+UDPRelay::UDPRelay(std::string localIP, std::uint16_t localPort, std::string remoteHost, std::uint16_t remotePort,
+                   Limits limits, std::shared_ptr<UDPFlowBudget> bridgeBudget)
     : RelayListener(std::move(localIP), localPort, std::move(remoteHost), remotePort,
-                    "com.local.rilo.Orvanta.udp-relay.") {}
+                    "com.local.rilo.Orvanta.udp-relay."),
+      limits_(limits),
+      budget_(std::move(bridgeBudget)) {}
 
 UDPRelay::~UDPRelay() {
     // The owner stops a relay before it lets it go; should it not, the port is still freed.
     std::error_code ignored;
     if (listener_) listener_->close(ignored);
+    if (expiry_) expiry_->cancel();
+    if (budget_) {
+        for (const auto& flow : connections_) budget_->give(*flow->place);
+    }
     // Without the relay its flows run on the queue unguarded (each closes itself there on its
     // next completion), so they are closed on the queue too, never beside one of them.
     if (!connections_.empty()) {
@@ -314,6 +326,7 @@ void UDPRelay::receiveOrFail(std::unique_lock<std::mutex>& guard) {
 
 std::error_code UDPRelay::receiveDatagrams() {
     auto& buffer = scratch();
+    const auto now = Clock::now();  // once a wake-up: the time is for idleness only
     for (int i = 0; i < batch; ++i) {
         udp::endpoint source;
         std::error_code receiveError;
@@ -326,8 +339,16 @@ std::error_code UDPRelay::receiveDatagrams() {
             if (isTransient(receiveError)) continue;
             return receiveError;
         }
-        auto found = flows_.find(source);
-        auto flow = found != flows_.end() ? found->second : bridge(source);
+        std::shared_ptr<Flow> flow;
+        if (const auto found = flows_.find(source); found != flows_.end()) {
+            flow = found->second;
+            flow->place->touch(now);
+        } else {
+            // A new flow reads the clock afresh: flows that begin in one wake-up are still
+            // ordered by age.
+            flow = bridge(source, Clock::now());
+            if (!flow) continue;  // no room for a new flow: its datagram is dropped
+        }
         if (size == 0) continue;  // empty datagrams are dropped
         flow->forward(buffer.data(), size);
         if (flow->toRemote.full()) {
@@ -357,16 +378,88 @@ void UDPRelay::continueReceiving() {
     });
 }
 
-std::shared_ptr<UDPRelay::Flow> UDPRelay::bridge(const udp::endpoint& source) {
+std::shared_ptr<UDPRelay::Flow> UDPRelay::bridge(const udp::endpoint& source, Clock::time_point now) {
+    if (flows_.size() >= limits_.maxFlows && !endIdlestFlow(now)) return nullptr;
     auto flow = std::make_shared<Flow>(weak_from_this(), source, queue().executor());
+    if (budget_) {
+        // Taken by a new flow of another relay of the bridge: ended on this relay's queue.
+        flow->place = budget_->take(
+            now, [weak = weak_from_this(), ended = std::weak_ptr<Flow>(flow), executor = queue().executor()] {
+                asio::post(executor, [weak, ended] {
+                    auto self = std::static_pointer_cast<UDPRelay>(weak.lock());
+                    auto flow = ended.lock();
+                    if (!self || !flow) return;
+                    std::lock_guard guard(self->mutex_);
+                    self->cancel(flow.get());
+                });
+            });
+        if (!flow->place) return nullptr;
+    } else {
+        flow->place = std::make_shared<UDPFlowBudget::Place>(now);
+    }
     flows_.emplace(source, flow);
     connections_.push_back(flow);
     flow->begin(*this, remoteHost(), remotePort());
+    armExpiry(now + limits_.idleTimeout);
     return flow;
+}
+
+// At the relay's cap: ends the longest-idle flow unless every flow carries traffic. Runs
+// only for a new source at the cap, and scans at most once per carriesTraffic while every
+// flow stays busy.
+bool UDPRelay::endIdlestFlow(Clock::time_point now) {
+    if (flows_.empty() || now < noIdleFlowBefore_) return false;
+    Flow* idlest = nullptr;
+    Clock::time_point idleSince = Clock::time_point::max();
+    for (const auto& [source, flow] : flows_) {
+        const auto active = flow->place->lastActiveTime();
+        if (active < idleSince) {
+            idleSince = active;
+            idlest = flow.get();
+        }
+    }
+    if (now - idleSince < limits_.carriesTraffic) {
+        noIdleFlowBefore_ = idleSince + limits_.carriesTraffic;
+        return false;
+    }
+    cancel(idlest);
+    return true;
+}
+
+// One timer while there are flows, set for the moment the longest-idle one would expire.
+void UDPRelay::armExpiry(Clock::time_point deadline) {
+    if (expiryArmed_ || connections_.empty()) return;
+    if (!expiry_) expiry_ = std::make_unique<asio::steady_timer>(queue().executor());
+    expiry_->expires_at(deadline);
+    expiry_->async_wait([weak = weak_from_this(), generation = generation_](std::error_code error) {
+        auto self = std::static_pointer_cast<UDPRelay>(weak.lock());
+        if (!self) return;
+        std::lock_guard guard(self->mutex_);
+        if (generation != self->generation_) return;
+        self->expiryArmed_ = false;
+        if (!error) self->expireIdleFlows();
+    });
+    expiryArmed_ = true;
+}
+
+void UDPRelay::expireIdleFlows() {
+    const auto now = Clock::now();
+    std::vector<Flow*> expired;
+    auto oldest = Clock::time_point::max();
+    for (const auto& flow : connections_) {
+        const auto active = flow->place->lastActiveTime();
+        if (now - active >= limits_.idleTimeout)
+            expired.push_back(flow.get());
+        else
+            oldest = std::min(oldest, active);
+    }
+    for (Flow* flow : expired) cancel(flow);
+    if (!connections_.empty()) armExpiry(oldest + limits_.idleTimeout);
 }
 
 void UDPRelay::cancel(Flow* flow) {
     flow->close();
+    if (budget_) budget_->give(*flow->place);
     // A cancelled flow is forgotten, so that the next datagram from its source makes a new
     // one, and a remote end that keeps refusing cannot pile up dead flows.
     auto found = flows_.find(flow->source);
@@ -431,10 +524,15 @@ void UDPRelay::closeAll() {
         listener_->close(ignored);
         listener_.reset();
     }
+    if (expiry_) expiry_->cancel();
+    expiryArmed_ = false;
     const auto flows = std::move(connections_);
     connections_.clear();
     flows_.clear();
-    for (const auto& flow : flows) flow->close();
+    for (const auto& flow : flows) {
+        flow->close();
+        if (budget_) budget_->give(*flow->place);
+    }
     replies_.clear();
     waitingForReplyRoom_.clear();
     receiving_ = false;

@@ -25,12 +25,20 @@ std::size_t threadCount() {
     return count;
 }
 
+// The thread sanitizer runs a thread of its own from the start; it touches no files.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t threadsOfOthers = 1;
+#else
+constexpr std::size_t threadsOfOthers = 0;
+#endif
+
 // A 64 KiB tmpfs over the folder, in a mount namespace of this process's own. Only a
 // process with this one thread can move there whole (each later thread inherits it), so
 // it waits for the helpers of earlier work to end; ctest runs each case in a fresh process.
 bool mountTinyDisk(const std::filesystem::path& folder, std::string& error) {
-    for (int i = 0; i < 100 && threadCount() > 1; ++i) std::this_thread::sleep_for(10ms);
-    if (threadCount() > 1) {
+    const std::size_t alone = 1 + threadsOfOthers;
+    for (int i = 0; i < 100 && threadCount() > alone; ++i) std::this_thread::sleep_for(10ms);
+    if (threadCount() > alone) {
         error = "other threads are running (run this case on its own)";
         return false;
     }

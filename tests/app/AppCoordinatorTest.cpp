@@ -23,8 +23,6 @@ const std::string kProfileLine =
 
 class AppCoordinatorTest : public test::CoordinatorTest {};
 
-// MARK: - Construction
-
 TEST_F(AppCoordinatorTest, FirstStartHasNothingAndSaysWhichVersionStarted) {
     make();
     EXPECT_TRUE(coordinator->profiles().empty());
@@ -77,7 +75,7 @@ TEST_F(AppCoordinatorTest, ChangesArePublishedAfterTheOperationOncePerTurn) {
     EXPECT_EQ(publishes, 2);
 }
 
-// MARK: - Profiles
+// Profiles.
 
 TEST_F(AppCoordinatorTest, TheProfileLineNamesWhatTheSaveDid) {
     make();
@@ -195,7 +193,7 @@ TEST_F(AppCoordinatorTest, DeletingRemovesTheProfileAfterSavingItsFlagOff) {
     EXPECT_EQ(coordinator->statusByProfileID().at(p.id()), BridgeStatus::off());
 }
 
-// MARK: - Bridges
+// Bridges.
 
 TEST_F(AppCoordinatorTest, OverallStatusFollowsTheBridges) {
     make();
@@ -359,7 +357,7 @@ TEST_F(AppCoordinatorTest, TheCaptureIsToldTheLowerCasedHostsOfRunningBridges) {
     EXPECT_TRUE(AppCoordinatorTestAccess::activeProxyHosts(*coordinator).empty());
 }
 
-// MARK: - Wi-Fi address changes
+// Wi-Fi address changes.
 
 class AddressChangeTest : public AppCoordinatorTest {
 protected:
@@ -486,7 +484,7 @@ TEST_F(AddressChangeTest, ARestartProbesThePortStoredSinceTheBridgeWasMade) {
     EXPECT_EQ(std::count(userLines().begin(), userLines().end(), "Bridging to \"Test iPhone\""), 1);
 }
 
-// MARK: - The user's port scan
+// The user's port scan.
 
 TEST_F(AppCoordinatorTest, ScanLinesNameAtMostSixSilentPorts) {
     make();

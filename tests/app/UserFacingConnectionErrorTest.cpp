@@ -53,6 +53,9 @@ std::vector<Case> cases() {
         {"controlChannelOther",
          ProxyBridgeText::controlChannelFailed("UDP", 62078, std::make_error_code(std::errc::network_down).message()),
          "Tailscale", "The connection to the device was interrupted."},
+        {"notEnoughOpenFiles", ProxyBridgeText::notEnoughOpenFiles(6358, 1200), "Tailscale",
+         "Not enough open files for this bridge. Stop another bridge or raise the open-files limit, then switch it on "
+         "again."},
         {"busyPlainDescription", busyDescription(), "Tailscale", kBusy},
         {"busySystemErrorWhat", std::system_error(EADDRINUSE, std::system_category(), "bind").what(), "Tailscale",
          kBusy},

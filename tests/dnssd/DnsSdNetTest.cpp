@@ -44,6 +44,13 @@ protected:
     std::unique_ptr<AvahiLan> lan;
 };
 
+// The end of a zone dump's TXT line with these strings, in this order.
+std::string txtLine(const std::vector<std::string>& strings) {
+    std::string line = "TXT    ";
+    for (const auto& string : strings) line += " \"" + string + "\"";
+    return line + "\n";
+}
+
 struct Sightings {
     std::mutex mutex;
     std::vector<CapturedBonjourService> all;
@@ -80,6 +87,28 @@ TEST_F(DnsSdNetTest, TheCaptureSeesThePhoneWithItsPortAndTXTAndStillListsItAfter
                                                              {"minVer", "17"},
                                                              {"flags", "0"}}));
 
+    // The zone dump has the strings in the order they came off the wire.
+    ASSERT_EQ(lan->txtOnTheWire(AvahiLan::phoneAddress, phone.instanceName), phone.txt);
+    WatchedProcess zoneDump(ORVANTA_DNS_SD_PROGRAM, {"-Z", AvahiLan::serviceType, "local"});
+    EXPECT_TRUE(zoneDump.waitFor(txtLine(phone.txt))) << zoneDump.output();
+
+    // One set of lines however many ways the phone is seen (over IPv4 and IPv6 here).
+    ASSERT_TRUE(eventually([&] {
+        return lan->computer().run("/usr/bin/avahi-browse", {"-p", "-t", "-k", AvahiLan::serviceType}).find(";IPv6;") !=
+               std::string::npos;
+    }));
+    const std::string ptrLine = "PTR     " + phone.instanceName + "._remotepairing._tcp\n";
+    auto count = [](const std::string& text, const std::string& part) {
+        std::size_t found = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+        return found;
+    };
+    // Once the next repeat is out, both resolvers have long answered.
+    const std::string srvLine = "SRV     0 0 " + std::to_string(phone.port) + " ";
+    const std::size_t repeats = count(zoneDump.output(), srvLine);
+    EXPECT_TRUE(eventually([&] { return count(zoneDump.output(), srvLine) > repeats; }, seconds(10)));
+    EXPECT_EQ(count(zoneDump.output(), ptrLine), 1u) << zoneDump.output();
+
     // A changed TXT record is reported.
     auto txt = phone.txt;
     txt[2] = "ver=24";
@@ -110,8 +139,11 @@ TEST_F(DnsSdNetTest, ARegistrationIsSeenAtTheComputersAddressOnItsLinkOnlyAndWit
         EXPECT_EQ(service.host, phone.hostName + ".local");
         EXPECT_EQ(service.address, AvahiLan::computerAddress);  // the phone's host name, the computer's address
         EXPECT_EQ(service.port, 55000);
-        EXPECT_EQ(service.txt, phone.txt);
     }
+    // The TXT strings go out in argument order (the order the phone gave them), as the
+    // observer's zone dump shows, which keeps the wire's order (the capture case checks it).
+    auto observersDump = lan->observer().watch(ORVANTA_DNS_SD_PROGRAM, {"-Z", AvahiLan::serviceType, "local"});
+    EXPECT_TRUE(observersDump->waitFor(txtLine(phone.txt))) << observersDump->output();
 
     // The far machine hears the computer itself, but nothing of the phone.
     EXPECT_TRUE(eventually([&] {

@@ -15,7 +15,6 @@
 #include "ui/detail/ProfileDetailView.h"
 #include "ui/entry/QtMainQueue.h"
 #include "ui/mainwindow/DeviceList.h"
-#include "ui/mainwindow/DeviceSidebarRow.h"
 #include "ui/mainwindow/MainWindowView.h"
 #include "ui/sheet/DeviceListView.h"
 #include "ui/sheet/DiscoveryListView.h"
@@ -169,14 +168,15 @@ TEST_F(AssembledAppNetTest, AUserAddsACapturedPhoneSwitchesItOnAndItsControlPort
 
     // Its row, then its switch.
     ASSERT_TRUE(processUntil([&] { return view()->deviceList()->row(profile.id()) != nullptr; }));
-    DeviceSidebarRow* row = view()->deviceList()->row(profile.id());
-    QTest::mouseClick(row, Qt::LeftButton);
+    DeviceList* list = view()->deviceList();
+    QListWidgetItem* row = list->row(profile.id());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
     ASSERT_TRUE(processUntil([&] { return view()->detailPane() && view()->detailPane()->isVisible(); }));
     QTest::mouseClick(view()->detailPane()->bridgeSwitch(), Qt::LeftButton);
 
     ASSERT_TRUE(processUntil([&] { return app->coordinator().status(profile.id()) == BridgeStatus::on(); }))
         << toString(app->coordinator().status(profile.id()));
-    EXPECT_TRUE(processUntil([&] { return row->statusText() == "Bridge active"; }));
+    EXPECT_TRUE(processUntil([&] { return DeviceList::statusText(row) == "Bridge active"; }));
     EXPECT_EQ(app->menuBarExtra().label(), MenuBarLabel(BridgeStatus::on(), false));
     EXPECT_EQ(app->menuBarExtra().trayIcon().toolTip(), "Orvanta\nBridge active");
     EXPECT_EQ(test::tcpRoundTrip(kMac, kPhonePort, "over the bridge"), "over the bridge");

@@ -159,5 +159,24 @@ TEST_F(OrvantaAppTest, QuitOrvantaFlushesTheLogAndEndsTheProcess) {
     EXPECT_NE(test::readFile(logFolder / "diagnostics.log").find("the last line before quitting\n"), std::string::npos);
 }
 
+// The settings window is a window of its own: Ctrl+Q there quits as it does in the main window.
+TEST_F(OrvantaAppTest, QuitAnswersCtrlQInTheSettingsWindowToo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (!std::getenv("ORVANTA_SETTINGS_QUIT_FOLDER"))
+        ::setenv("ORVANTA_SETTINGS_QUIT_FOLDER", folder.path().c_str(), 1);
+    const std::filesystem::path logFolder = std::getenv("ORVANTA_SETTINGS_QUIT_FOLDER");
+    EXPECT_EXIT(
+        {
+            makeApp(logFolder);
+            app->start();
+            if (!QTest::qWaitForWindowActive(app->mainWindow())) std::_Exit(4);
+            QTest::keyClick(app->mainWindow(), Qt::Key_Comma, Qt::ControlModifier);
+            if (!app->settingsWindow() || !QTest::qWaitForWindowActive(app->settingsWindow())) std::_Exit(5);
+            QTest::keyClick(app->settingsWindow(), Qt::Key_Q, Qt::ControlModifier);
+            std::_Exit(3);  // not reached when Ctrl+Q quit
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace orvanta::ui

@@ -26,9 +26,8 @@ AvahiHost::AvahiHost(const std::filesystem::path& folder, Options options)
     std::filesystem::permissions(
         folder_, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
     std::ofstream(folder_ / "avahi-daemon.conf")
-        << "[server]\nhost-name=" << options_.hostName
-        << "\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=" << joined(options_.interfaces)
-        << "\nenable-dbus=" << (options_.withBus ? "yes" : "no")
+        << "[server]\nhost-name=" << options_.hostName << "\nuse-ipv4=yes\nuse-ipv6=" << (options_.ipv6 ? "yes" : "no")
+        << "\nallow-interfaces=" << joined(options_.interfaces) << "\nenable-dbus=" << (options_.withBus ? "yes" : "no")
         << "\n[wide-area]\nenable-wide-area=no\n[publish]\npublish-aaaa-on-ipv4=no\npublish-workstation=no\n";
     if (!options_.serviceFile.empty()) std::ofstream(folder_ / "services/phone.service") << options_.serviceFile;
     // A system bus of the machine's own, with Avahi's policy and room for every client.

@@ -20,6 +20,7 @@ public:
         std::vector<std::string> interfaces;  // allow-interfaces
         bool withBus = true;                  // false: a phone, which only answers the network
         std::string serviceFile;              // an avahi .service file's XML, or empty
+        bool ipv6 = false;                    // also mDNS over IPv6 (the links' link-local addresses)
     };
 
     // Only writes the configuration; nothing runs yet. The folder must be one the avahi

@@ -1,5 +1,6 @@
 #include "netsupport/AvahiLan.h"
 
+#include "netsupport/MdnsTXTQuery.h"
 #include "netsupport/PrivateNetwork.h"
 
 #include <unistd.h>
@@ -100,9 +101,9 @@ AvahiLan::AvahiLan(PhoneService phone) : phoneService_(std::move(phone)) {
 
     phone_ = std::make_unique<AvahiHost>(
         folder_ / "phone",
-        AvahiHost::Options{name("ph"), phoneService_.hostName, {"en0"}, false, serviceFile(phoneService_)});
+        AvahiHost::Options{name("ph"), phoneService_.hostName, {"en0"}, false, serviceFile(phoneService_), true});
     computer_ = std::make_unique<AvahiHost>(folder_ / "computer",
-                                            AvahiHost::Options{"", "computer", {"en0", "far0"}, true, ""});
+                                            AvahiHost::Options{"", "computer", {"en0", "far0"}, true, "", true});
     observer_ = std::make_unique<AvahiHost>(folder_ / "observer",
                                             AvahiHost::Options{name("ob"), "observer", {"en0"}, true, ""});
     far_ = std::make_unique<AvahiHost>(folder_ / "far", AvahiHost::Options{name("fa"), "far", {"en0"}, true, ""});
@@ -163,6 +164,19 @@ bool AvahiLan::gone(const std::string& browseOutput, const std::string& instance
         present = parts[0] != "-";
     }
     return !present;
+}
+
+std::optional<std::vector<std::string>> AvahiLan::txtOnTheWire(const std::string& responderIP,
+                                                               const std::string& instanceName) const {
+    // A responder busy announcing may miss one: ask again for a moment.
+    std::optional<std::vector<std::string>> txt;
+    eventually(
+        [&] {
+            return (txt = queryTXT(name("ob"), responderIP, {instanceName, "_remotepairing", "_tcp", "local"}))
+                .has_value();
+        },
+        std::chrono::seconds(3));
+    return txt;
 }
 
 std::string AvahiLan::tcpRoundTrip(const AvahiHost& machine, const std::string& ip, std::uint16_t port,

@@ -19,6 +19,8 @@ namespace orvanta::test {
 // the phone's may ever appear. Every machine runs its own avahi-daemon; the computer, the
 // observer and the far machine have a system bus of their own, the phone none (it only
 // answers the network, announcing its RemotePairing service from a static service file).
+// The phone and the computer speak mDNS over IPv4 and IPv6, as desktops do; the observer
+// and the far machine over IPv4 only.
 //
 // Building the LAN starts nothing: the test starts each machine when it wants it. The
 // computer's bus address is set in this process's environment (so every program the test
@@ -71,12 +73,19 @@ public:
         std::string host;
         std::string address;
         std::uint16_t port = 0;
-        std::vector<std::string> txt;  // as printed: quoted
+        std::vector<std::string> txt;  // as printed, last to first (avahi-browse turns the wire's order round)
     };
     // The resolved lines since the last removal ("-") of the instance.
     static std::vector<Resolved> resolved(const std::string& browseOutput, const std::string& instanceName);
     // Whether the last word on the instance is its removal (or it was never seen).
     static bool gone(const std::string& browseOutput, const std::string& instanceName);
+
+    // The instance's TXT strings as they go out on the wire, asked of the responder at the
+    // address from the observer's namespace by a legacy unicast query. None when it did not
+    // answer: the phone's daemon (root, no bus) does; daemons that dropped to the avahi user
+    // in a namespace here were seen to leave such queries unanswered.
+    std::optional<std::vector<std::string>> txtOnTheWire(const std::string& responderIP,
+                                                         const std::string& instanceName) const;
 
     // Connects to ip:port from inside a machine's namespace, sends the text and gives what
     // came back (up to as many bytes); empty when nothing did.

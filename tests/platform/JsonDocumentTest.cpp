@@ -54,5 +54,18 @@ TEST(JsonDocumentTest, NestingStopsAt64Levels) {
     }
 }
 
+// What the parser builds is what the library's own parser builds.
+TEST(JsonDocumentTest, ReadsDocumentsAsTheLibraryDoes) {
+    for (const std::string text :
+         {R"({"a":[1,-2,18446744073709551615,2.5,true,false,null,"x\u00e9"],"b":{},"c":[],"d":{"e":{"f":[[]]}}})",
+          R"({"k":1,"k":2})",  // a repeated key keeps its last value
+          "7", R"("text")", "null"}) {
+        EXPECT_EQ(JsonDocument::parse(text), nlohmann::json::parse(text)) << text;
+    }
+    for (const std::string text : {"", "[1,]", "{\"a\":1} trailing", "[1e400]"}) {
+        EXPECT_THROW(JsonDocument::parse(text), JsonDocumentError) << text;
+    }
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -3,6 +3,7 @@
 #include "netsupport/FakePhone.h"
 #include "netsupport/LoopbackClient.h"
 #include "netsupport/PrivateNetwork.h"
+#include "platform/OpenFiles.h"
 #include "relay/TCPRelay.h"
 #include "relay/UDPRelay.h"
 #include "support/TestSupport.h"
@@ -12,6 +13,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -323,6 +325,69 @@ TEST_F(ProxyBridgeNetTest, DefaultRangeOpensEveryListenerAndFreesThemOnStop) {
     EXPECT_TRUE(hasLog("Test iPhone: port 20000 verified, 3002 TCP + 3002 UDP relay open"));
     bridge->stop();
     for (const std::uint16_t port : {20000, 55000, 56500, 58000}) EXPECT_TRUE(canBind(kMac, port)) << port;
+}
+
+// A start first checks that the open-files limit leaves room for what the bridge needs: too
+// little fails it with the open-files error before anything opens, never with "active". The
+// start line counts the relays that really opened.
+TEST_F(ProxyBridgeNetTest, StartsOnlyWithTheDescriptorsItNeedsAndCountsTheRelaysThatOpened) {
+    // The control channel and four range ports, a TCP and a UDP listener each, the bridge's
+    // UDP flows and the margin.
+    constexpr std::size_t needed = 2 * 5 + 4096 + 256;
+    struct Case {
+        const char* name;
+        long spare;  // descriptors beyond what the bridge needs
+        bool rangePortBusy;
+        const char* line;  // the start line; none when the start fails
+    };
+    const Case cases[] = {
+        {"too few free", -40, false, nullptr},
+        {"enough free", 40, false, "Test iPhone: port 20000 verified, 5 TCP + 5 UDP relay open"},
+        {"a range port busy for TCP", 40, true, "Test iPhone: port 20000 verified, 4 TCP + 5 UDP relay open"},
+    };
+    rlimit raised{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &raised), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (bridge) bridge->stop();
+        std::filesystem::remove(dir / "dns-sd");
+        states.clear();
+        {
+            std::lock_guard lock(logMutex);
+            logs.clear();
+        }
+        const int busy = c.rangePortBusy ? bound(SOCK_STREAM, kMac, 20102) : -1;
+        makeAnsweringBridge(profile(20000, 20100, 20103), tools());
+
+        const auto inUse = OpenFiles::inUse();
+        ASSERT_TRUE(inUse);
+        rlimit tight = raised;
+        tight.rlim_cur = static_cast<rlim_t>(static_cast<long>(*inUse + needed) + c.spare);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        const bool settled = startAndSettle();
+        ::setrlimit(RLIMIT_NOFILE, &raised);
+        if (busy >= 0) ::close(busy);
+        ASSERT_TRUE(settled);
+
+        if (!c.line) {
+            ASSERT_TRUE(bridge->state().isError()) << toString(bridge->state());
+            const std::string text = bridge->state().errorText();
+            const std::string head = "Not enough open files for this bridge [needs " + std::to_string(needed) + ", ";
+            const std::string tail =
+                " free]. Stop another bridge or raise the open-files limit, then switch it on again.";
+            ASSERT_EQ(text.substr(0, head.size()), head) << text;
+            ASSERT_GT(text.size(), head.size() + tail.size());
+            EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+            EXPECT_LT(std::stoul(text.substr(head.size())), needed) << text;
+            EXPECT_EQ(states, (std::vector<ProxyBridgeState>{ProxyBridgeState::pairing(), bridge->state()}));
+            EXPECT_TRUE(bridge->relays().empty());
+            EXPECT_TRUE(canBind(kMac, 20000));
+            EXPECT_FALSE(std::filesystem::exists(dir / "dns-sd"));
+        } else {
+            EXPECT_EQ(bridge->state(), ProxyBridgeState::active()) << toString(bridge->state());
+            EXPECT_TRUE(hasLog(c.line));
+        }
+    }
 }
 
 TEST_F(ProxyBridgeNetTest, WatcherReportsOpenOnlyNewPortsOfTheRunningStart) {

@@ -469,6 +469,18 @@ unsigned acceptQueueLength(int listener) {
     return info.tcpi_unacked;  // a listener reports its accept queue here
 }
 
+// Whether a child process's descriptor is still open: a finished Subprocess (the namespace
+// set-up runs one) closes its pidfd from its monitor thread a moment after it is waited for.
+bool holdsAProcessDescriptor() {
+    for (int fd = 0; fd < 1024; ++fd) {
+        char link[64] = {};
+        const std::string path = "/proc/self/fd/" + std::to_string(fd);
+        if (::readlink(path.c_str(), link, sizeof link - 1) > 0 && std::string(link) == "anon_inode:[pidfd]")
+            return true;
+    }
+    return false;
+}
+
 // Out of descriptors is a passing state: the listener pauses, keeps the waiting connections
 // and bridges them once descriptors are free again, and takes new ones after. Nothing has
 // gone through the relay before, so its accepts and pauses reach I/O lanes that never held a
@@ -496,6 +508,8 @@ TEST_F(TCPRelayNetTest, RunningOutOfDescriptorsPausesAcceptingAndGoesOn) {
                 clients.emplace_back(::socket(AF_INET, SOCK_STREAM, 0));
                 setTimeouts(clients.back().get());
             }
+            // Nothing may free a descriptor while the limit is low, or an accept would take it.
+            if (!eventually([] { return !holdsAProcessDescriptor(); })) std::_Exit(9);
             const int next = ::dup(0);
             ::close(next);
             rlimit saved{};

@@ -137,8 +137,11 @@ TEST_F(UDPRelayNetTest, ABurstOfNewSourcesLosesNoFirstDatagram) {
     test::raiseOpenFilesLimit();  // a socket per source here, and one per flow in the relay
     const Socket phone(remotePort);
     phone.setReceiveBuffer(64 << 20);
-    relay->startBlocking(2.0);
     constexpr int sources = 5000;
+    UDPRelay::Limits roomForAll;
+    roomForAll.maxFlows = sources;
+    relay = std::make_shared<UDPRelay>(loopback, relayPort, loopback, remotePort, roomForAll, nullptr);
+    relay->startBlocking(2.0);
     std::vector<std::unique_ptr<Socket>> macs;
     for (int i = 0; i < sources; ++i) macs.push_back(std::make_unique<Socket>());
     for (int i = 0; i < sources; ++i)
@@ -151,6 +154,118 @@ TEST_F(UDPRelayNetTest, ABurstOfNewSourcesLosesNoFirstDatagram) {
         arrived.insert(datagram->data);
     }
     EXPECT_EQ(arrived.size(), static_cast<std::size_t>(sources));
+}
+
+// The phone's view of a flow: the outbound port that the source's datagram arrives from.
+std::optional<std::uint16_t> via(const Socket& phone, const Socket& mac, const std::string& text,
+                                 std::chrono::milliseconds timeout = 10s) {
+    mac.sendTo(relayPort, text);
+    const auto datagram = phone.receive(timeout);
+    if (!datagram || datagram->data != text) return std::nullopt;
+    return datagram->fromPort;
+}
+
+// Any host that reaches the port can start flows, each holding a descriptor: a flood of new
+// sources leaves one relay's cap of flows, and the flows that came first keep working.
+TEST_F(UDPRelayNetTest, AFloodOfNewSourcesHoldsAtMostTheRelaysCapOfFlows) {
+    test::raiseOpenFilesLimit();
+    const Socket phone(remotePort);
+    phone.setReceiveBuffer(16 << 20);
+    relay->startBlocking(2.0);
+    const Socket first;
+    const auto firstFlow = via(phone, first, "first");
+    ASSERT_TRUE(firstFlow);
+
+    constexpr int flood = 400;
+    std::vector<std::unique_ptr<Socket>> sources;
+    for (int i = 0; i < flood; ++i) sources.push_back(std::make_unique<Socket>());
+    for (const auto& source : sources) source->sendTo(relayPort, "flood");
+    while (phone.receive(500ms)) {}
+
+    EXPECT_EQ(relay->connectionCount(), 2u * 256);
+    EXPECT_EQ(via(phone, first, "still here"), firstFlow);
+}
+
+// With the limits shrunk: an idle flow ends after the time-out, a flow that carries traffic
+// outlives it; beyond the relay's cap or the bridge's a new flow ends the longest-idle one,
+// of that relay or of any relay of the bridge, and gets no flow while every flow is busy.
+TEST_F(UDPRelayNetTest, FlowsEndWhenIdleAndANewOneBeyondACapEndsTheLongestIdle) {
+    UDPRelay::Limits limits;
+    limits.idleTimeout = 2s;
+    limits.maxFlows = 3;
+    limits.carriesTraffic = 500ms;
+    const auto rest = [] { std::this_thread::sleep_for(700ms); };  // longer than carriesTraffic
+    const Socket phone(remotePort);
+    relay = std::make_shared<UDPRelay>(loopback, relayPort, loopback, remotePort, limits, nullptr);
+    relay->startBlocking(2.0);
+
+    {
+        SCOPED_TRACE("the relay's cap");
+        const Socket a, b, c, d;
+        const auto flowA = via(phone, a, "a"), flowB = via(phone, b, "b"), flowC = via(phone, c, "c");
+        ASSERT_TRUE(flowA && flowB && flowC);
+        rest();
+        ASSERT_EQ(via(phone, b, "b busy"), flowB);  // a is now the longest idle, then c
+        ASSERT_TRUE(via(phone, d, "d"));            // ends a's flow
+        EXPECT_EQ(relay->connectionCount(), 6u);
+        EXPECT_EQ(via(phone, c, "c busy"), flowC);
+        EXPECT_EQ(via(phone, b, "b still"), flowB);
+        // Every flow is busy now: a finds no room, and its datagram is dropped.
+        EXPECT_FALSE(via(phone, a, "a again", 300ms));
+        EXPECT_EQ(relay->connectionCount(), 6u);
+    }
+    {
+        SCOPED_TRACE("the idle time-out");
+        rest();
+        const Socket busy;
+        const auto busyFlow = via(phone, busy, "busy");  // ends another idle flow
+        ASSERT_TRUE(busyFlow);
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < 3s) {
+            // Replies count as traffic too.
+            phone.sendTo(*busyFlow, "reply");
+            ASSERT_TRUE(busy.receive());
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_EQ(relay->connectionCount(), 2u);  // the others idled out
+        EXPECT_EQ(via(phone, busy, "busy still"), busyFlow);
+        EXPECT_TRUE(eventually([&] { return relay->connectionCount() == 0; }, 5s));
+    }
+    {
+        SCOPED_TRACE("the bridge's cap");
+        constexpr std::uint16_t xPort = relayPort + 10, yPort = relayPort + 11;
+        const auto budget = std::make_shared<UDPFlowBudget>(4, 500ms);
+        auto x = std::make_shared<UDPRelay>(loopback, xPort, loopback, remotePort, limits, budget);
+        auto y = std::make_shared<UDPRelay>(loopback, yPort, loopback, remotePort, limits, budget);
+        x->startBlocking(2.0);
+        y->startBlocking(2.0);
+        const auto through = [&](std::uint16_t port, const Socket& mac, const std::string& text,
+                                 std::chrono::milliseconds timeout = 10s) -> std::optional<std::uint16_t> {
+            mac.sendTo(port, text);
+            const auto datagram = phone.receive(timeout);
+            if (!datagram || datagram->data != text) return std::nullopt;
+            return datagram->fromPort;
+        };
+        const Socket x1, x2, y1, y2, y3, x3;
+        ASSERT_TRUE(through(xPort, x1, "x1") && through(xPort, x2, "x2"));
+        const auto flowY1 = through(yPort, y1, "y1");
+        ASSERT_TRUE(flowY1 && through(yPort, y2, "y2"));
+        EXPECT_EQ(budget->size(), 4u);
+        rest();
+        ASSERT_TRUE(through(xPort, x2, "x2 busy") && through(yPort, y2, "y2 busy"));
+        ASSERT_EQ(through(yPort, y1, "y1 busy"), flowY1);
+        // x1 is the longest idle of the bridge: a new flow on the other relay ends it.
+        ASSERT_TRUE(through(yPort, y3, "y3"));
+        EXPECT_TRUE(eventually([&] { return x->connectionCount() == 2; }));
+        EXPECT_EQ(y->connectionCount(), 6u);
+        EXPECT_EQ(budget->size(), 4u);
+        // Every flow of the bridge is busy: x has room of its own, the bridge has none.
+        EXPECT_FALSE(through(xPort, x3, "x3", 300ms));
+        EXPECT_EQ(x->connectionCount(), 2u);
+        x->stop();
+        y->stop();
+        EXPECT_EQ(budget->size(), 0u);
+    }
 }
 
 TEST_F(UDPRelayNetTest, EmptyDatagramsAreDroppedAndTheFlowGoesOn) {

@@ -2,6 +2,7 @@
 
 #include "ui/design/Colors.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -79,15 +80,37 @@ void GlassBackdrop::paint(QPainter& painter, const QRectF& rect, const QPalette&
 
 void GlassBackdrop::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    const QWidget* top = window();
     const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QSize pixels = (QSizeF(top->size()) * ratio).toSize();
     if (cached_.size() != pixels || cachedPalette_ != palette()) {
         cached_ = render(pixels, palette(), ratio);
         cached_.setDevicePixelRatio(ratio);
         cachedPalette_ = palette();
     }
-    painter.drawImage(QPointF(0, 0), cached_);
+    // The part of the window's backdrop that lies under this widget.
+    painter.drawImage(QPointF(-mapTo(top, QPoint(0, 0))), cached_);
     paintCasterShadows(painter);
+}
+
+void GlassBackdrop::moveEvent(QMoveEvent* event) {
+    SurfaceHost::moveEvent(event);
+    update();
+}
+
+void GlassBackdrop::showEvent(QShowEvent* event) {
+    SurfaceHost::showEvent(event);
+    // A window that grows moves its far glow, also over a backdrop whose own size stays.
+    if (QWidget* top = window(); top != this && top != watchedWindow_) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = top;
+        top->installEventFilter(this);
+    }
+}
+
+bool GlassBackdrop::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::Resize) update();
+    return SurfaceHost::eventFilter(watched, event);
 }
 
 }  // namespace orvanta::ui

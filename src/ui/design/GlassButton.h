@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/design/ButtonChrome.h"
 #include "ui/design/Colors.h"
 #include "ui/design/SurfaceHost.h"
 #include "ui/design/TextStyle.h"
@@ -36,13 +37,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& position) const override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    int symbolPixels() const;
+    ButtonContent content() const;
 
     SurfaceShape shape_;
     QString symbol_;

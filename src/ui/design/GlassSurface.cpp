@@ -7,7 +7,7 @@
 namespace orvanta::ui {
 
 GlassSurface::GlassSurface(SurfaceShape shape, std::optional<ColorName> tint, QWidget* parent)
-    : SurfaceHost(parent), shape_(shape), tint_(tint) {}
+    : SurfaceHost(parent), ShadowCaster(this), shape_(shape), tint_(tint) {}
 
 GlassSurface* GlassSurface::panel(qreal cornerRadius, std::optional<ColorName> tint, QWidget* parent) {
     return new GlassSurface(SurfaceShape::roundedRect(cornerRadius), tint, parent);
@@ -24,26 +24,6 @@ void GlassSurface::paintEvent(QPaintEvent*) {
     const std::optional<QColor> tint = tint_ ? std::optional(designFill(*tint_, palette())) : std::nullopt;
     GlassPainter::paintSurface(painter, rect(), shape_, tint, palette());
     paintCasterShadows(painter);
-}
-
-void GlassSurface::moveEvent(QMoveEvent* event) {
-    SurfaceHost::moveEvent(event);
-    notifyHost(this);
-}
-
-void GlassSurface::resizeEvent(QResizeEvent* event) {
-    SurfaceHost::resizeEvent(event);
-    notifyHost(this);
-}
-
-void GlassSurface::showEvent(QShowEvent* event) {
-    SurfaceHost::showEvent(event);
-    notifyHost(this);
-}
-
-void GlassSurface::hideEvent(QHideEvent* event) {
-    SurfaceHost::hideEvent(event);
-    notifyHost(this);
 }
 
 }  // namespace orvanta::ui

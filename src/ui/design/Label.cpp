@@ -20,6 +20,9 @@ QString oneLine(QString text) {
 
 Label::Label(const QString& text, TextStyle style, ColorName color, QWidget* parent) : QLabel(parent), color_(color) {
     setTextFormat(Qt::PlainText);
+    // Its own colour role: inside a button a label would inherit ButtonText, which the
+    // design colour does not set.
+    setForegroundRole(QPalette::WindowText);
     setText(text);
     setFont(textFont(style));
     applyColor();

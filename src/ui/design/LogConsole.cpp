@@ -40,7 +40,8 @@ LogConsole::LogConsole(int height, QWidget* parent)
     view_->setUndoRedoEnabled(false);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A scroll bar only when there is more to read than the console shows.
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setLineWrapMode(QTextEdit::WidgetWidth);
     view_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -98,6 +99,9 @@ void LogConsole::rebuild() {
         cursor.insertText(lines_[i]);
     }
     layout->setCurrentWidget(view_);
+    // The edit's own cursor rode along with the inserted text to the end, and a text edit
+    // scrolls to its cursor when first shown: back to the start, so it opens at the first line.
+    view_->setTextCursor(QTextCursor(view_->document()));
     view_->verticalScrollBar()->setValue(scroll);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/design/ButtonChrome.h"
 #include "ui/design/Colors.h"
 #include "ui/design/TextStyle.h"
 
@@ -8,8 +9,8 @@
 namespace orvanta::ui {
 
 // A borderless button: an optional symbol and an optional text in one colour (the accent
-// unless told otherwise), dimmed while pressed or disabled. The symbol may be turned about
-// its centre.
+// unless told otherwise), dimmed while pressed or disabled; under the pointer a secondary one
+// turns primary and any other a shade lighter. The symbol may be turned about its centre.
 class PlainButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -30,17 +31,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
-    int symbolPixels() const;
+    ButtonContent content() const;
 
     QString symbol_;
     ColorName color_ = ColorName::accentText;
     int symbolSize_ = 0;
     qreal rotation_ = 0;
-    bool hovered_ = false;
 };
 
 }  // namespace orvanta::ui

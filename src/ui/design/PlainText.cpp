@@ -9,4 +9,6 @@ QString plainTextToolTip(const QString& text) {
     return QStringLiteral("<qt>") + escaped + QStringLiteral("</qt>");
 }
 
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
 }  // namespace orvanta::ui

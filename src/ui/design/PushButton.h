@@ -6,7 +6,8 @@ namespace orvanta::ui {
 
 // A push button in one of the design's two chromed styles: bordered (a light raised
 // rectangle) or prominent (filled with the accent colour), at a small, regular or large
-// control size. The destructive role draws a bordered button's text in red.
+// control size. The destructive role draws a bordered button's text in red. A disabled
+// prominent button loses its fill, so it never looks like the one to press.
 class PushButton : public QPushButton {
     Q_OBJECT
 public:

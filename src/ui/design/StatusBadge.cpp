@@ -1,7 +1,6 @@
 #include "ui/design/StatusBadge.h"
 
 #include "ui/design/PlainText.h"
-#include "ui/design/StatusPresentation.h"
 #include "ui/design/Symbols.h"
 #include "ui/design/TextStyle.h"
 
@@ -19,7 +18,7 @@ constexpr int paddingY = 4;
 constexpr int symbolGap = 4;
 }  // namespace
 
-StatusBadge::StatusBadge(const BridgeStatus& status, QWidget* parent) : QWidget(parent), status_(status) {
+StatusBadge::StatusBadge(StatusLook look, QWidget* parent) : QWidget(parent), look_(std::move(look)) {
     setFont(textFont(TextStyle::caption, QFont::DemiBold));
     QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -27,15 +26,13 @@ StatusBadge::StatusBadge(const BridgeStatus& status, QWidget* parent) : QWidget(
     setToolTip(plainTextToolTip(text()));
 }
 
-void StatusBadge::setStatus(const BridgeStatus& status) {
-    if (status == status_) return;
-    status_ = status;
+void StatusBadge::setLook(const StatusLook& look) {
+    if (look == look_) return;
+    look_ = look;
     setToolTip(plainTextToolTip(text()));
     updateGeometry();
     update();
 }
-
-QString StatusBadge::text() const { return StatusPresentation::of(status_).text; }
 
 int StatusBadge::symbolSize() const { return fontMetrics().height(); }
 
@@ -85,12 +82,11 @@ int StatusBadge::heightForWidth(int width) const {
 void StatusBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const StatusPresentation look = StatusPresentation::of(status_);
-    const QColor color = designColor(look.color, palette());
+    const QColor color = designColor(look_.color, palette());
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = (paddingY * 2 + fontMetrics().height()) / 2.0;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(designFill(look.color, palette()), 0.12));
+    painter.setBrush(withOpacity(designFill(look_.color, palette()), 0.12));
     painter.drawRoundedRect(capsule, radius, radius);
 
     const QRect content = rect().adjusted(paddingX, paddingY, -paddingX, -paddingY);
@@ -100,7 +96,7 @@ void StatusBadge::paintEvent(QPaintEvent*) {
     // Centred in the height given, which the layout may make taller than the text.
     const qreal textHeight = std::max<qreal>(fontMetrics().height(), layout.boundingRect().height());
     const qreal top = content.top() + std::max<qreal>(0, (content.height() - textHeight) / 2);
-    Symbols::paint(painter, QRectF(content.left(), top + 0.5, side, side), look.symbol, color);
+    Symbols::paint(painter, QRectF(content.left(), top + 0.5, side, side), look_.symbol, color);
     painter.setPen(color);
     layout.draw(&painter, QPointF(content.left() + side + symbolGap, top));
 }

@@ -1,6 +1,6 @@
 #include "ui/design/StatusDot.h"
 
-#include "ui/design/StatusPresentation.h"
+#include "ui/design/Colors.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -13,14 +13,14 @@ namespace {
 constexpr qreal glowRadius = 3;
 }
 
-StatusDot::StatusDot(const BridgeStatus& status, qreal diameter, QWidget* parent)
-    : QWidget(parent), status_(status), diameter_(diameter) {
+StatusDot::StatusDot(StatusLook look, qreal diameter, QWidget* parent)
+    : QWidget(parent), look_(std::move(look)), diameter_(diameter) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void StatusDot::setStatus(const BridgeStatus& status) {
-    if (status == status_) return;
-    status_ = status;
+void StatusDot::setLook(const StatusLook& look) {
+    if (look == look_) return;
+    look_ = look;
     update();
 }
 
@@ -33,10 +33,10 @@ void StatusDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QColor color = statusFill(status_, palette());
+    const QColor color = designFill(look_.color, palette());
     const QPointF centre = QRectF(rect()).center();
     const qreal radius = diameter_ / 2;
-    if (status_.kind() != BridgeStatus::Case::off) {
+    if (look_.glows) {
         // The glow: the colour at 50 % fading out over the blur radius around the dot.
         QRadialGradient glow(centre, radius + glowRadius);
         const qreal edge = radius / (radius + glowRadius);

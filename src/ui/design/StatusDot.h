@@ -1,20 +1,20 @@
 #pragma once
 
-#include "app/BridgeStatus.h"
+#include "ui/design/StatusLook.h"
 
 #include <QWidget>
 
 namespace orvanta::ui {
 
-// A dot in the status colour that glows in the same colour (50 %, radius 3); an off dot has
-// no glow. The widget leaves room around the dot for the glow.
+// A dot in a status's fill colour that glows in the same colour (50 %, radius 3) when the
+// look says so. The widget leaves room around the dot for the glow.
 class StatusDot : public QWidget {
     Q_OBJECT
 public:
-    explicit StatusDot(const BridgeStatus& status = BridgeStatus::off(), qreal diameter = 8, QWidget* parent = nullptr);
+    explicit StatusDot(StatusLook look = {}, qreal diameter = 8, QWidget* parent = nullptr);
 
-    void setStatus(const BridgeStatus& status);
-    const BridgeStatus& status() const { return status_; }
+    void setLook(const StatusLook& look);
+    const StatusLook& look() const { return look_; }
     qreal diameter() const { return diameter_; }
 
     QSize sizeHint() const override;
@@ -24,7 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    BridgeStatus status_;
+    StatusLook look_;
     qreal diameter_;
 };
 

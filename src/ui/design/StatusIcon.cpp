@@ -1,6 +1,6 @@
 #include "ui/design/StatusIcon.h"
 
-#include "ui/design/StatusPresentation.h"
+#include "ui/design/Colors.h"
 #include "ui/design/Symbols.h"
 
 #include <QPainter>
@@ -12,18 +12,18 @@ StatusIcon::StatusIcon(SurfaceShape shape, int side, const QString& symbol, int 
     setFixedSize(side, side);
 }
 
-void StatusIcon::setStatus(const BridgeStatus& status) {
-    if (status == status_) return;
-    status_ = status;
+void StatusIcon::setLook(const StatusLook& look) {
+    if (look == look_) return;
+    look_ = look;
     update();
 }
 
 void StatusIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = statusColor(status_, palette());
+    const QColor color = designColor(look_.color, palette());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(statusFill(status_, palette()), 0.15));
+    painter.setBrush(withOpacity(designFill(look_.color, palette()), 0.15));
     painter.drawPath(shape_.path(QRectF(rect())));
     // The design's symbol sizes are font sizes; a phone's glyph stands a little taller.
     const qreal glyph = symbolSize_ * 1.25;

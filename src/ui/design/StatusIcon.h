@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/BridgeStatus.h"
+#include "ui/design/StatusLook.h"
 #include "ui/design/SurfaceShape.h"
 
 #include <QWidget>
 
 namespace orvanta::ui {
 
-// A device's status at a glance: a symbol in the status colour centred on a shape filled
-// with the status colour at 15 %. The sidebar's rows use a 30-point circle with "iphone" at
+// A device's status at a glance: a symbol in the status look's colour centred on a shape
+// filled with the colour's fill at 15 %. The sidebar's rows use a 30-point circle with "iphone" at
 // 13, the menu-bar rows a 26-point one with "iphone" at 11, the detail header a 56-point
 // rounded square (radius 16) with "iphone.gen3" at 24.
 class StatusIcon : public QWidget {
@@ -16,8 +16,9 @@ class StatusIcon : public QWidget {
 public:
     StatusIcon(SurfaceShape shape, int side, const QString& symbol, int symbolSize, QWidget* parent = nullptr);
 
-    void setStatus(const BridgeStatus& status);
-    const BridgeStatus& status() const { return status_; }
+    // Only the look's colour is drawn: the icon keeps its own symbol.
+    void setLook(const StatusLook& look);
+    const StatusLook& look() const { return look_; }
     QString symbol() const { return symbol_; }
 
     QSize sizeHint() const override { return {side_, side_}; }
@@ -31,7 +32,7 @@ private:
     int side_;
     QString symbol_;
     int symbolSize_;
-    BridgeStatus status_;
+    StatusLook look_;
 };
 
 }  // namespace orvanta::ui

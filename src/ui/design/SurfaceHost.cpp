@@ -2,6 +2,7 @@
 
 #include "ui/design/GlassPainter.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,11 +16,29 @@ SurfaceHost* hostOf(const QWidget* widget) {
     return nullptr;
 }
 
+// Watches its parent, the caster's widget, for what moves the shadow.
+class ShadowWatcher : public QObject {
+public:
+    explicit ShadowWatcher(QWidget* caster) : QObject(caster) { caster->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+                if (SurfaceHost* host = hostOf(static_cast<QWidget*>(watched))) host->update();
+                break;
+            default: break;
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
-void ShadowCaster::notifyHost(QWidget* caster) {
-    if (SurfaceHost* host = hostOf(caster)) host->update();
-}
+ShadowCaster::ShadowCaster(QWidget* self) { new ShadowWatcher(self); }
 
 SurfaceHost::SurfaceHost(QWidget* parent) : QWidget(parent) {}
 

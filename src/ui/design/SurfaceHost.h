@@ -7,13 +7,16 @@
 namespace orvanta::ui {
 
 // A widget that casts the design's glass shadow: it names its outline, and the SurfaceHost
-// it stands on paints the shadow behind it.
+// it stands on paints the shadow behind it. The caster watches its own widget and has the
+// host repaint whenever it moves, resizes, shows or hides, so the shadow follows it.
 class ShadowCaster {
 public:
     virtual ~ShadowCaster() = default;
     virtual SurfaceShape surfaceShape() const = 0;
-    // Tell the host to repaint after moving, resizing, showing or hiding.
-    static void notifyHost(QWidget* caster);
+
+protected:
+    // `self` is the widget that is this caster.
+    explicit ShadowCaster(QWidget* self);
 };
 
 // A widget on which glass surfaces stand. A shadow falls outside its surface's rectangle,

@@ -27,8 +27,6 @@ namespace orvanta::ui {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 QString rangeText(const DeviceProfile& profile) {
     // An en dash, no spaces.
     return QString::number(profile.tunnelPortRangeStart) + QChar(0x2013) + QString::number(profile.tunnelPortRangeEnd);
@@ -168,12 +166,12 @@ std::string ProfileDetailView::appBuild() { return buildinfo::buildNumber; }
 
 void ProfileDetailView::refresh() {
     if (auto current = model_.profile(profileID_)) profile_ = std::move(*current);
-    const BridgeStatus status = model_.status(profileID_);
 
-    icon_->setStatus(status);
+    const StatusLook look = model_.statusLook(profileID_);
+    icon_->setLook(look);
     name_->setText(qs(profile_.displayName));
     name_->setToolTip(plainTextToolTip(qs(profile_.displayName)));
-    badge_->setStatus(status);
+    badge_->setLook(look);
 
     serviceName_->setValue(qs(profile_.bonjourName));
     host_->setValue(qs(profile_.bonjourHost));

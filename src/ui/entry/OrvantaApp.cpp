@@ -10,6 +10,8 @@
 #include "ui/menubar/TrayContextMenu.h"
 #include "ui/settings/SettingsView.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QSocketNotifier>
 
 namespace orvanta::ui {
@@ -65,6 +67,12 @@ OrvantaApp::~OrvantaApp() = default;
 void OrvantaApp::showSettings() {
     if (!settings_) {
         settings_ = std::make_unique<SettingsView>(coordinatorModel_, updateModel_, *services_.desktop);
+        // The application menu's Quit lives in the main window; the settings window answers
+        // its shortcut too.
+        auto* quitShortcut = new QAction(settings_.get());
+        quitShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        connect(quitShortcut, &QAction::triggered, this, [this] { quit(); });
+        settings_->addAction(quitShortcut);
     }
     settings_->present();
 }

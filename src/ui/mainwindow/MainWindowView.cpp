@@ -6,12 +6,15 @@
 #include "ui/design/GlassBackdrop.h"
 #include "ui/design/GlassButton.h"
 #include "ui/design/Label.h"
+#include "ui/design/PlainText.h"
 #include "ui/design/PushButton.h"
 #include "ui/design/Symbols.h"
 #include "ui/detail/ProfileDetailView.h"
 #include "ui/mainwindow/ClassicWindowChrome.h"
 #include "ui/mainwindow/DeviceList.h"
 #include "ui/mainwindow/PaneDivider.h"
+#include "ui/mainwindow/PaneSplitter.h"
+#include "ui/mainwindow/RemoveConfirmation.h"
 #include "ui/mainwindow/RenameDialog.h"
 #include "ui/mainwindow/UpdateAvailableBanner.h"
 #include "ui/models/CoordinatorModel.h"
@@ -23,25 +26,21 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 
 namespace orvanta::ui {
 
 namespace {
 
+constexpr int initialSidebarWidth = 250;
 constexpr int minimumSidebarWidth = 200;
 constexpr int maximumSidebarWidth = 400;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -66,14 +65,13 @@ MainWindowView::MainWindowView(CoordinatorModel& model, UpdateModel& updates, st
         if (const auto update = updates_.available(); update && desktop_) openDownload(*desktop_, *update);
     });
 
-    auto* panes = new QHBoxLayout;
-    panes->setContentsMargins(0, 0, 0, 0);
-    panes->setSpacing(0);
-    column->addLayout(panes, 1);
+    panes_ = new PaneSplitter;
+    column->addWidget(panes_, 1);
 
     // Sidebar: header, hairline, the list or its empty state, on the backdrop.
     sidebar_ = new GlassBackdrop;
-    sidebar_->setFixedWidth(sidebarWidth_);
+    sidebar_->setMinimumWidth(minimumSidebarWidth);
+    sidebar_->setMaximumWidth(maximumSidebarWidth);
     auto* sidebarColumn = new QVBoxLayout(sidebar_);
     sidebarColumn->setContentsMargins(0, 0, 0, 0);
     sidebarColumn->setSpacing(0);
@@ -100,7 +98,7 @@ MainWindowView::MainWindowView(CoordinatorModel& model, UpdateModel& updates, st
     sidebarStack_->addWidget(sidebarEmpty_);
     sidebarStack_->addWidget(list_);
     sidebarColumn->addWidget(sidebarStack_, 1);
-    panes->addWidget(sidebar_);
+    panes_->addWidget(sidebar_);
     connect(addButton_, &QAbstractButton::clicked, this, &MainWindowView::showAddDevice);
     connect(list_, &DeviceList::selectionRequested, this, &MainWindowView::select);
     connect(list_, &DeviceList::contextMenuRequested, this, [this](const std::string& id, const QPoint& position) {
@@ -108,14 +106,6 @@ MainWindowView::MainWindowView(CoordinatorModel& model, UpdateModel& updates, st
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(position);
     });
-
-    // The line between the panes, and the strip over it that drags it.
-    paneLine_ = new Divider(Qt::Vertical);
-    panes->addWidget(paneLine_);
-    paneLine_->installEventFilter(this);
-    paneDivider_ = new PaneDivider(this);
-    connect(paneDivider_, &PaneDivider::dragChanged, this, &MainWindowView::dragDivider);
-    connect(paneDivider_, &PaneDivider::dragEnded, this, [this] { dragStartWidth_.reset(); });
 
     // Detail: the selected profile's pane, or the placeholder.
     detailStack_ = new QStackedWidget;
@@ -127,7 +117,11 @@ MainWindowView::MainWindowView(CoordinatorModel& model, UpdateModel& updates, st
         QStringLiteral("Select a device from the list on the left to see its details, live status, and logs."));
     placeholderColumn->addWidget(placeholder_);
     detailStack_->addWidget(placeholderBackdrop);
-    panes->addWidget(detailStack_, 1);
+    panes_->addWidget(detailStack_);
+    // The sidebar starts 250 wide and keeps its width as the window resizes.
+    panes_->setStretchFactor(0, 0);
+    panes_->setStretchFactor(1, 1);
+    panes_->setSizes({initialSidebarWidth, 1});
 
     firstPaintTimer_ = new QTimer(this);
     firstPaintTimer_->setSingleShot(true);
@@ -259,27 +253,11 @@ void MainWindowView::confirmRemoval(const std::string& profileID) {
     const auto current = model_.profile(profileID);
     if (!current || removeConfirmation_) return;
     profilePendingRemoval_ = current;
-    const QString title = QStringLiteral("Remove ") + qs(current->displayName) + QStringLiteral("?");
-    auto* box = new QMessageBox(this);
+    auto* box = new RemoveConfirmation(qs(current->displayName), this);
     removeConfirmation_ = box;
-    box->setWindowTitle(title);
-    // Window managers often hide a dialog's title: it is the text too.
-    box->setTextFormat(Qt::PlainText);
-    box->setText(title);
-    box->setInformativeText(
-        QStringLiteral("The profile and bridge settings will be permanently deleted. This can't be undone."));
-    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setFont(textFont(TextStyle::headline));
-    auto* remove = new PushButton(QStringLiteral("Remove"));
-    remove->setRole(PushButton::Role::destructive);
-    auto* cancel = new PushButton(QStringLiteral("Cancel"));
-    box->addButton(remove, QMessageBox::DestructiveRole);
-    box->addButton(cancel, QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, remove] { finishRemoval(box->clickedButton() == remove); });
+    connect(box, &QDialog::finished, this, [this](int result) { finishRemoval(result == QDialog::Accepted); });
     box->open();
 }
 
@@ -295,31 +273,14 @@ void MainWindowView::finishRemoval(bool remove) {
     }
 }
 
-void MainWindowView::dragDivider(qreal translation) {
-    const int start = dragStartWidth_.value_or(sidebarWidth_);
-    dragStartWidth_ = start;
-    sidebarWidth_ =
-        std::clamp(static_cast<int>(std::lround(start + translation)), minimumSidebarWidth, maximumSidebarWidth);
-    sidebar_->setFixedWidth(sidebarWidth_);
-}
+int MainWindowView::sidebarWidth() const { return panes_->sizes().value(0); }
 
-void MainWindowView::placePaneDivider() {
-    const QRect line = paneLine_->geometry();
-    paneDivider_->setGeometry(line.center().x() - PaneDivider::stripWidth / 2 + 1, line.top(), PaneDivider::stripWidth,
-                              line.height());
-    paneDivider_->raise();
-}
-
-bool MainWindowView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == paneLine_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) placePaneDivider();
-    return QWidget::eventFilter(watched, event);
-}
+PaneDivider* MainWindowView::paneDivider() const { return static_cast<PaneDivider*>(panes_->handle(1)); }
 
 void MainWindowView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;  // the window manager restoring a window, not the content shown anew
     ClassicWindowChrome::apply(window());
-    placePaneDivider();
     forceSidebarFirstPaint();
 }
 

@@ -3,10 +3,10 @@
 #include "persistence/DeviceProfile.h"
 #include "platform/DesktopServices.h"
 #include "ui/detail/ProfileDetailView.h"
+#include "ui/mainwindow/RemoveConfirmation.h"
 #include "ui/mainwindow/RenameDialog.h"
 
 #include <QDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -29,6 +29,7 @@ class EmptyStateView;
 class GlassBackdrop;
 class GlassButton;
 class PaneDivider;
+class PaneSplitter;
 class UpdateAvailableBanner;
 class UpdateModel;
 
@@ -59,7 +60,7 @@ public:
     void setDeviceSheetFactory(DeviceSheetFactory factory);
 
     const std::optional<std::string>& selection() const { return selection_; }
-    int sidebarWidth() const { return sidebarWidth_; }
+    int sidebarWidth() const;
     bool isShowingDeviceList() const { return showingDeviceList_; }
     const std::optional<DeviceProfile>& editingProfile() const { return editingProfile_; }
     const std::optional<DeviceProfile>& profilePendingRemoval() const { return profilePendingRemoval_; }
@@ -88,15 +89,14 @@ public:
     ProfileDetailView* detailPane() const { return pane_; }
     UpdateAvailableBanner* updateBanner() const { return banner_; }
     GlassButton* addButton() const { return addButton_; }
-    PaneDivider* paneDivider() const { return paneDivider_; }
-    QMessageBox* removeConfirmation() const { return removeConfirmation_; }
+    PaneDivider* paneDivider() const;
+    RemoveConfirmation* removeConfirmation() const { return removeConfirmation_; }
     RenameDialog* renameDialog() const { return renameDialog_; }
     QDialog* deviceSheet() const { return sheet_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -105,8 +105,6 @@ private:
     void openSheet(const std::optional<DeviceProfile>& editing);
     void finishRemoval(bool remove);
     void finishRename(bool save);
-    void dragDivider(qreal translation);
-    void placePaneDivider();
     static void sendFirstPaintKeyPress();
 
     CoordinatorModel& model_;
@@ -120,8 +118,6 @@ private:
     std::optional<DeviceProfile> profilePendingRemoval_;
     std::optional<DeviceProfile> renamingProfile_;
     QString renameText_;
-    int sidebarWidth_ = 250;
-    std::optional<int> dragStartWidth_;
     bool applyingChrome_ = false;
 
     UpdateAvailableBanner* banner_;
@@ -131,12 +127,11 @@ private:
     QStackedWidget* sidebarStack_;
     EmptyStateView* sidebarEmpty_;
     DeviceList* list_;
-    Divider* paneLine_;
-    PaneDivider* paneDivider_;
+    PaneSplitter* panes_;
     QStackedWidget* detailStack_;
     EmptyStateView* placeholder_;
     QPointer<ProfileDetailView> pane_;
-    QPointer<QMessageBox> removeConfirmation_;
+    QPointer<RemoveConfirmation> removeConfirmation_;
     QPointer<RenameDialog> renameDialog_;
     QPointer<QDialog> sheet_;
     QTimer* firstPaintTimer_;

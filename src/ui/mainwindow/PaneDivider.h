@@ -1,34 +1,31 @@
 #pragma once
 
-#include <QWidget>
-
-#include <optional>
+#include <QSplitterHandle>
 
 namespace orvanta::ui {
 
-// The transparent strip, 8 wide, laid over the line between sidebar and detail: the resize
-// cursor over it, and a drag that starts once the pointer has moved 1 point. It reports the
-// horizontal translation since the drag began; the main window turns it into a width.
-class PaneDivider : public QWidget {
+// The handle between sidebar and detail: a hairline in the separator colour, with a strip 8
+// wide centred on it that takes the pointer (the resize cursor over it) and drags it. The
+// strip lies over the panes' edges: the splitter lays the handle out 1 wide and widens it by
+// its margins, and only the line is drawn.
+class PaneDivider : public QSplitterHandle {
     Q_OBJECT
 public:
-    explicit PaneDivider(QWidget* parent = nullptr);
+    PaneDivider(Qt::Orientation orientation, QSplitter* parent);
 
     static constexpr int stripWidth = 8;
 
-signals:
-    void dragChanged(qreal translation);
-    void dragEnded();
-
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // Where the press was, in screen coordinates: the strip itself moves with the drag.
-    std::optional<QPointF> pressedAt_;
-    bool dragging_ = false;
+    void applyStrip();
+
+    // Where in the line the press was: the drag keeps that point under the pointer.
+    int pressOffset_ = 0;
 };
 
 }  // namespace orvanta::ui

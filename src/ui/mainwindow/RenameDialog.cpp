@@ -2,8 +2,10 @@
 
 #include "ui/design/Label.h"
 #include "ui/design/PushButton.h"
+#include "ui/design/TextField.h"
 
 #include <QBoxLayout>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 
 namespace orvanta::ui {
@@ -15,21 +17,21 @@ RenameDialog::RenameDialog(const QString& text, QWidget* parent) : QDialog(paren
     column->setSpacing(12);
     auto* title = new Label(QStringLiteral("Rename Device"), TextStyle::headline, ColorName::primary);
     column->addWidget(title);
-    field_ = new QLineEdit(text);
+    field_ = new TextField(text);
     field_->setPlaceholderText(QStringLiteral("Device name"));
     field_->setMinimumWidth(260);
     field_->selectAll();
     column->addWidget(field_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     cancel_ = new PushButton(QStringLiteral("Cancel"));
     save_ = new PushButton(QStringLiteral("Save"), PushButton::Style::prominent);
     save_->setDefault(true);
     save_->setAutoDefault(true);
     cancel_->setAutoDefault(false);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(save_);
-    column->addLayout(buttons);
+    // In the order the desktop puts a dialog's buttons, as every dialog of the app does.
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(save_, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel_, QDialogButtonBox::RejectRole);
+    column->addWidget(buttons);
     connect(save_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -39,7 +39,7 @@ MenuBarView::MenuBarView(CoordinatorModel& model, UpdateModel& updates, DesktopS
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    dot_ = new StatusDot(BridgeStatus::off(), 9);
+    dot_ = new StatusDot(model_.overallLook(), 9);
     header->addWidget(dot_, 0, Qt::AlignVCenter);
     header->addWidget(new Label(QStringLiteral("Orvanta"), TextStyle::headline), 0, Qt::AlignVCenter);
     header->addStretch(1);
@@ -144,9 +144,9 @@ void MenuBarView::showDeviceList() {
 }
 
 void MenuBarView::refresh() {
-    const BridgeStatus overall = model_.overallStatus();
-    dot_->setStatus(overall);
-    badge_->setStatus(overall);
+    const StatusLook overall = model_.overallLook();
+    dot_->setLook(overall);
+    badge_->setLook(overall);
 
     const auto update = updates_.available();
     if (update) banner_->setUpdate(*update);

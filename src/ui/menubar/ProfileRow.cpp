@@ -3,7 +3,6 @@
 #include "ui/design/Label.h"
 #include "ui/design/PlainText.h"
 #include "ui/design/StatusIcon.h"
-#include "ui/design/StatusPresentation.h"
 #include "ui/design/Switch.h"
 #include "ui/models/BridgeSwitchBinding.h"
 #include "ui/models/CoordinatorModel.h"
@@ -43,13 +42,12 @@ ProfileRow::ProfileRow(CoordinatorModel& model, const DeviceProfile& profile, QW
 }
 
 void ProfileRow::update(const DeviceProfile& profile) {
-    const BridgeStatus status = model_.status(profileID_);
-    const StatusPresentation presentation = StatusPresentation::of(status);
-    icon_->setStatus(status);
+    const StatusLook look = model_.statusLook(profileID_);
+    icon_->setLook(look);
     name_->setText(QString::fromStdString(profile.displayName));
     name_->setToolTip(plainTextToolTip(name_->text()));
-    status_->setText(presentation.text);
-    status_->setToolTip(plainTextToolTip(presentation.text));
+    status_->setText(look.text);
+    status_->setToolTip(plainTextToolTip(look.text));
 }
 
 }  // namespace orvanta::ui

@@ -1,6 +1,7 @@
 #include "ui/models/CoordinatorModel.h"
 
 #include "logging/AppLogStore.h"
+#include "ui/models/StatusPresentation.h"
 
 namespace orvanta::ui {
 
@@ -15,6 +16,12 @@ std::optional<DeviceProfile> CoordinatorModel::profile(const std::string& id) co
         if (profile.id() == id) return profile;
     return std::nullopt;
 }
+
+StatusLook CoordinatorModel::statusLook(const std::string& profileID) const {
+    return StatusPresentation::of(status(profileID));
+}
+
+StatusLook CoordinatorModel::overallLook() const { return StatusPresentation::of(overallStatus()); }
 
 QStringList CoordinatorModel::userLines() const {
     QStringList lines;

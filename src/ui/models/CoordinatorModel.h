@@ -2,6 +2,7 @@
 
 #include "app/AppCoordinatorInterface.h"
 #include "platform/Subscription.h"
+#include "ui/design/StatusLook.h"
 
 #include <QObject>
 #include <QString>
@@ -42,6 +43,9 @@ public:
     // A profile's status; off when it has none.
     BridgeStatus status(const std::string& profileID) const { return coordinator_.status(profileID); }
     BridgeStatus overallStatus() const { return coordinator_.overallStatus(); }
+    // What the status widgets show for a profile's status, and for the overall one.
+    StatusLook statusLook(const std::string& profileID) const;
+    StatusLook overallLook() const;
     // The log store's user lines, oldest first.
     QStringList userLines() const;
     std::optional<std::string> binaryPath(const std::string& providerID) const {

@@ -2,6 +2,7 @@
 
 #include "app/UpdateChecker.h"
 #include "meshvpn/MeshVPNProviderRegistry.h"
+#include "ui/design/CheckBox.h"
 #include "ui/design/Divider.h"
 #include "ui/design/GlassBackdrop.h"
 #include "ui/design/GlassSurface.h"
@@ -12,16 +13,21 @@
 #include "ui/design/ScrollColumn.h"
 #include "ui/design/SectionCard.h"
 #include "ui/design/SymbolView.h"
+#include "ui/design/TextField.h"
 #include "ui/design/TextStyle.h"
 #include "ui/models/CoordinatorModel.h"
 #include "ui/models/OpenDownloadAction.h"
 #include "ui/models/UpdateModel.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
 
@@ -102,17 +108,40 @@ QString SettingsView::deviceCountText(std::size_t count) {
 }
 
 void SettingsView::present() {
-    if (!isVisible()) show();
+    if (!isVisible()) {
+        placeOnScreen();
+        show();
+    }
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
+}
+
+void SettingsView::placeOnScreen() {
+    // Where it was, while that is still wholly on a screen; else centred on the screen of the
+    // window the user works in, or of the pointer, and never larger than that screen.
+    if (placed_) {
+        for (const QScreen* screen : QGuiApplication::screens())
+            if (screen->availableGeometry().contains(frameGeometry())) return;
+    }
+    const QWidget* active = QApplication::activeWindow();
+    QScreen* screen = active ? QGuiApplication::screenAt(active->frameGeometry().center()) : nullptr;
+    if (!screen) screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    resize(width(), std::min(height(), area.height() - 48));
+    QRect frame(QPoint(0, 0), size());
+    frame.moveCenter(area.center());
+    move(std::max(area.left(), frame.left()), std::max(area.top(), frame.top()));
+    placed_ = true;
 }
 
 QWidget* SettingsView::buildGeneralCard() {
     auto* card = new SectionCard(QStringLiteral("General"), QStringLiteral("gearshape"));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    launchAtLogin_ = new QCheckBox;
+    launchAtLogin_ = new CheckBox;
     launchAtLogin_->setObjectName(QStringLiteral("launchAtLogin"));
     launchAtLogin_->setAccessibleName(QStringLiteral("Launch at login"));
     row->addWidget(launchAtLogin_, 0, Qt::AlignTop);
@@ -142,7 +171,7 @@ QWidget* SettingsView::buildProviderCard(const ProviderSettingsInfo& info) {
     content->setSpacing(8);
     content->addWidget(new Label(QStringLiteral("CLI path"), TextStyle::caption, ColorName::secondary));
 
-    auto* field = new QLineEdit;
+    auto* field = new TextField;
     field->setObjectName(QStringLiteral("binaryPath.") + QString::fromStdString(info.id));
     field->setPlaceholderText(QString::fromStdString(info.displayName) + QStringLiteral(" CLI path"));
     field->setFont(monospacedFont(TextStyle::callout));

@@ -67,6 +67,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Before it is shown: on the screen of the active window or the pointer, wholly on it.
+    void placeOnScreen();
     QWidget* buildGeneralCard();
     QWidget* buildProviderCard(const ProviderSettingsInfo& info);
     QWidget* buildErrorBanner();
@@ -101,6 +103,7 @@ private:
     std::vector<std::string> shownProfiles_;  // what the profiles card shows: id, name and range per row
     PushButton* getUpdate_ = nullptr;
     Label* upToDate_ = nullptr;
+    bool placed_ = false;  // placed once; kept where the user moved it while that stays on a screen
 };
 
 }  // namespace orvanta::ui

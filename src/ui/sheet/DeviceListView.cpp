@@ -4,11 +4,13 @@
 #include "ui/design/GlassBackdrop.h"
 #include "ui/design/Label.h"
 #include "ui/design/PlainButton.h"
+#include "ui/design/PlainText.h"
 #include "ui/design/PushButton.h"
 #include "ui/design/ScrollColumn.h"
 #include "ui/design/SectionCard.h"
 #include "ui/design/SymbolView.h"
 #include "ui/design/Symbols.h"
+#include "ui/design/TextField.h"
 #include "ui/design/TextStyle.h"
 #include "ui/models/CoordinatorModel.h"
 #include "ui/sheet/ActivityIndicator.h"
@@ -16,7 +18,9 @@
 #include "ui/sheet/ProviderTileButton.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QShowEvent>
 
@@ -26,8 +30,6 @@ namespace orvanta::ui {
 namespace {
 
 const std::string manualID(DeviceDraft::manualConnectorID);
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString peerItemText(const MeshVPNDevice& device) {
     return qs(device.hostName) + (device.online ? QStringLiteral(" (online)") : QStringLiteral(" (offline)"));
@@ -137,10 +139,12 @@ QWidget* DeviceListView::buildConnectorCard() {
 
     tileRow_ = new QHBoxLayout;
     tileRow_->setSpacing(8);
+    tileGroup_ = new QButtonGroup(this);
     auto* manual = new ProviderTileButton(QStringLiteral("Manual IP"), {}, QStringLiteral("keyboard"));
     manual->setObjectName(QStringLiteral("tile.manual"));
     connect(manual, &QAbstractButton::clicked, this, &DeviceListView::chooseManual);
     tiles_[manualID] = manual;
+    tileGroup_->addButton(manual);
     tileRow_->addWidget(manual, 0, Qt::AlignVCenter);
     tileRow_->addStretch(1);
     content->addLayout(tileRow_);
@@ -163,7 +167,7 @@ QWidget* DeviceListView::buildConnectorCard() {
     connectorHint_->setWordWrap(true);
     content->addWidget(connectorHint_);
 
-    addressField_ = new QLineEdit(QString::fromStdString(draft_.manualIPText()));
+    addressField_ = new TextField(QString::fromStdString(draft_.manualIPText()));
     addressField_->setObjectName(QStringLiteral("addressField"));
     addressField_->setFont(monospacedFont(TextStyle::callout));
     connect(addressField_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -189,7 +193,7 @@ QWidget* DeviceListView::buildConnectorCard() {
 
 QWidget* DeviceListView::buildNameCard() {
     auto* card = new SectionCard(QString::fromUtf8("3 \u00B7 Display name"), QStringLiteral("pencil"));
-    nameField_ = new QLineEdit(QString::fromStdString(draft_.displayName()));
+    nameField_ = new TextField(QString::fromStdString(draft_.displayName()));
     nameField_->setObjectName(QStringLiteral("nameField"));
     nameField_->setPlaceholderText(QStringLiteral("e.g. Rilo's iPhone"));
     connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -225,12 +229,15 @@ QWidget* DeviceListView::buildFooter() {
     // Return is Save's alone, wherever the focus is.
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    row->addWidget(cancel, 0, Qt::AlignBottom);
     saveButton_ = new PushButton(QStringLiteral("Save"), PushButton::Style::prominent);
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setDefault(true);
     connect(saveButton_, &QPushButton::clicked, this, &DeviceListView::save);
-    row->addWidget(saveButton_, 0, Qt::AlignBottom);
+    // In the order the desktop puts a dialog's buttons, as every dialog of the app does.
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(saveButton_, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    row->addWidget(buttons, 0, Qt::AlignBottom);
     return footer;
 }
 
@@ -330,6 +337,7 @@ void DeviceListView::refreshTiles() {
             auto found = tiles_.find(shown.id);
             if (found == tiles_.end()) continue;
             tileRow_->removeWidget(found->second);
+            tileGroup_->removeButton(found->second);
             found->second->deleteLater();
             tiles_.erase(found);
         }
@@ -340,10 +348,15 @@ void DeviceListView::refreshTiles() {
             connect(tile, &QAbstractButton::clicked, this, [this, info] { chooseProvider(info); });
             tileRow_->insertWidget(position++, tile, 0, Qt::AlignVCenter);
             tiles_[info.id] = tile;
+            tileGroup_->addButton(tile);
         }
         shownTiles_ = infos;
     }
-    for (const auto& [id, tile] : tiles_) tile->setSelected(draft_.selectedProviderID() == id);
+    // The draft holds the choice and the group shows it; an exclusive group cannot uncheck
+    // its last tile, so it is not exclusive while it is set, which may leave none checked.
+    tileGroup_->setExclusive(false);
+    for (const auto& [id, tile] : tiles_) tile->setChecked(draft_.selectedProviderID() == id);
+    tileGroup_->setExclusive(true);
 }
 
 void DeviceListView::refreshConnectorDetails() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QButtonGroup;
 class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
@@ -92,6 +93,7 @@ private:
     QHBoxLayout* tileRow_ = nullptr;
     std::vector<ProviderTileInfo> shownTiles_;
     std::map<std::string, ProviderTileButton*> tiles_;  // by connector id, "manual" included
+    QButtonGroup* tileGroup_ = nullptr;                 // the tiles, one checked at most
     QWidget* providerErrorRow_ = nullptr;
     Label* providerError_ = nullptr;
     Label* connectorHint_ = nullptr;

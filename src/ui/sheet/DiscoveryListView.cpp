@@ -2,6 +2,7 @@
 
 #include "ui/design/Colors.h"
 #include "ui/design/PlainText.h"
+#include "ui/design/ScrollBarStyle.h"
 #include "ui/sheet/DiscoveryRowDelegate.h"
 
 #include <QBoxLayout>
@@ -13,8 +14,6 @@ namespace orvanta::ui {
 namespace {
 
 constexpr qreal cornerRadius = 10;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 void fill(QListWidgetItem& item, const DiscoveryRow& row) {
     item.setData(DiscoveryRowDelegate::idRole, qs(row.id));
@@ -40,6 +39,7 @@ DiscoveryListView::DiscoveryListView(QWidget* parent) : QWidget(parent), list_(n
     list_->setAlternatingRowColors(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    applySlimScrollBar(list_);
     list_->setUniformItemSizes(true);
     list_->setItemDelegate(new DiscoveryRowDelegate(list_));
     list_->setAccessibleName(QStringLiteral("iPhones found on the local network"));

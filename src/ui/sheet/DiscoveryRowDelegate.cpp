@@ -26,6 +26,8 @@ void DiscoveryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
     background.text.clear();
+    // The selection in the accent deepened until white text on it reads, as on a filled button.
+    background.palette.setColor(QPalette::Highlight, prominentFill(option.palette));
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
@@ -36,8 +38,9 @@ void DiscoveryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QPalette& palette = option.palette;
     const QColor primary =
         selected ? palette.color(QPalette::HighlightedText) : designColor(ColorName::primary, palette);
-    const QColor secondary = selected ? withOpacity(palette.color(QPalette::HighlightedText), 0.8)
-                                      : designColor(ColorName::secondary, palette);
+    // On the selection both lines are the selection's text colour: fainter would not read.
+    const QColor secondary =
+        selected ? palette.color(QPalette::HighlightedText) : designColor(ColorName::secondary, palette);
 
     QRect content = option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     if (index.data(discoveredEarlierRole).toBool()) {
@@ -47,10 +50,12 @@ void DiscoveryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const QRect badgeRect(content.right() - badge.width() + 1, content.center().y() - badge.height() / 2 + 1,
                               badge.width(), badge.height());
         painter->setPen(Qt::NoPen);
-        painter->setBrush(withOpacity(secondary, 0.15));
+        // On a selected row the capsule is a shade darker than the selection and its text
+        // is the selection's own, so the badge reads on the accent as well as off it.
+        painter->setBrush(selected ? QColor(0, 0, 0, 46) : withOpacity(secondary, 0.15));
         painter->drawRoundedRect(badgeRect, badge.height() / 2.0, badge.height() / 2.0);
         painter->setFont(badgeFont);
-        painter->setPen(secondary);
+        painter->setPen(selected ? palette.color(QPalette::HighlightedText) : secondary);
         painter->drawText(badgeRect, Qt::AlignCenter | Qt::TextSingleLine, badgeText());
         content.setRight(badgeRect.left() - gap);
     }

@@ -1,6 +1,6 @@
 #include "ui/sheet/ProviderIcons.h"
 
-#include <QFont>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <array>
@@ -8,22 +8,63 @@
 namespace orvanta::ui {
 namespace {
 
-struct Mark {
+// Each glyph on a 24-unit grid, stroked 2 units wide with round ends like the symbols.
+void node(QPainter& p, qreal x, qreal y, qreal r = 2.6) {
+    const QColor color = p.pen().color();
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QPointF(x, y), r, r);
+    p.restore();
+}
+
+// Three nodes joined in a triangle: a mesh.
+void mesh(QPainter& p) {
+    const QPointF top(12, 5.5), left(5, 18), right(19, 18);
+    p.drawLine(top, left);
+    p.drawLine(left, right);
+    p.drawLine(right, top);
+    for (const QPointF& point : {top, left, right}) node(p, point.x(), point.y(), 3);
+}
+
+// Three flat tiers stacked, as seen from above.
+void tiers(QPainter& p) {
+    for (const qreal y : {6.5, 12.0, 17.5}) {
+        QPainterPath plane;
+        plane.moveTo(12, y - 3.5);
+        plane.lineTo(21, y);
+        plane.lineTo(12, y + 3.5);
+        plane.lineTo(3, y);
+        plane.closeSubpath();
+        p.drawPath(plane);
+    }
+}
+
+// A bird's two wings over the node it watches.
+void wings(QPainter& p) {
+    QPainterPath path;
+    path.moveTo(2.5, 10);
+    path.quadTo(7.5, 4, 12, 10.5);
+    path.quadTo(16.5, 4, 21.5, 10);
+    p.drawPath(path);
+    p.drawLine(QPointF(12, 10.5), QPointF(12, 15.5));
+    node(p, 12, 18.5);
+}
+
+struct Glyph {
     const char* assetName;
-    QChar letter;
-    QRgb colour;
+    void (*draw)(QPainter&);
 };
 
-// Colours of our own choosing, one per provider, dark enough for a white letter.
-constexpr std::array marks{
-    Mark{"ProviderIcon-Tailscale", QChar('T'), 0xFF3B4A6B},
-    Mark{"ProviderIcon-ZeroTier", QChar('Z'), 0xFFB8730A},
-    Mark{"ProviderIcon-Netbird", QChar('N'), 0xFF1F7A6D},
+constexpr std::array glyphs{
+    Glyph{"ProviderIcon-Tailscale", mesh},
+    Glyph{"ProviderIcon-ZeroTier", tiers},
+    Glyph{"ProviderIcon-Netbird", wings},
 };
 
-const Mark* find(const QString& assetName) {
-    for (const auto& mark : marks)
-        if (assetName == QLatin1String(mark.assetName)) return &mark;
+const Glyph* find(const QString& assetName) {
+    for (const auto& glyph : glyphs)
+        if (assetName == QLatin1String(glyph.assetName)) return &glyph;
     return nullptr;
 }
 
@@ -31,22 +72,20 @@ const Mark* find(const QString& assetName) {
 
 bool ProviderIcons::has(const QString& assetName) { return find(assetName) != nullptr; }
 
-bool ProviderIcons::paint(QPainter& painter, const QRectF& rect, const QString& assetName) {
-    const Mark* mark = find(assetName);
-    if (!mark) return false;
+bool ProviderIcons::paint(QPainter& painter, const QRectF& rect, const QString& assetName, const QColor& color) {
+    const Glyph* glyph = find(assetName);
+    if (!glyph) return false;
     const qreal side = std::min(rect.width(), rect.height());
-    const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(mark->colour));
-    painter.drawRoundedRect(square, side * 0.26, side * 0.26);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(1, qRound(side * 0.62)));
-    font.setWeight(QFont::Bold);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(square, Qt::AlignCenter, QString(mark->letter));
+    painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
+    painter.scale(side / 24.0, side / 24.0);
+    QPen pen(color, 2.0);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    glyph->draw(painter);
     painter.restore();
     return true;
 }

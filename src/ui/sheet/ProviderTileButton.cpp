@@ -1,5 +1,6 @@
 #include "ui/sheet/ProviderTileButton.h"
 
+#include "ui/design/ButtonChrome.h"
 #include "ui/design/Colors.h"
 #include "ui/design/GlassPainter.h"
 #include "ui/design/Symbols.h"
@@ -12,24 +13,18 @@ namespace orvanta::ui {
 namespace {
 constexpr int iconSide = 22;
 constexpr int iconTextGap = 4;
+constexpr qreal outlineWidth = 1.5;
 }  // namespace
 
 ProviderTileButton::ProviderTileButton(const QString& displayName, const QString& iconAssetName,
                                        const QString& iconSystemImage, QWidget* parent)
-    : QAbstractButton(parent), iconAssetName_(iconAssetName), iconSystemImage_(iconSystemImage) {
+    : QAbstractButton(parent), ShadowCaster(this), iconAssetName_(iconAssetName), iconSystemImage_(iconSystemImage) {
     setText(displayName);
     setAccessibleName(displayName);
+    setCheckable(true);
     setFont(textFont(TextStyle::caption2));
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::TabFocus);
+    ButtonChrome::prepare(*this);
     setFixedSize(sizeHint());
-}
-
-void ProviderTileButton::setSelected(bool selected) {
-    if (selected == selected_) return;
-    selected_ = selected;
-    update();
 }
 
 QString ProviderTileButton::shownIcon() const {
@@ -43,57 +38,33 @@ void ProviderTileButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    const QColor accent = designColor(ColorName::accent, palette());
-    GlassPainter::paintSurface(painter, bounds, surfaceShape(), selected_ ? std::optional(accent) : std::nullopt,
+    const QPainterPath outline = surfaceShape().path(bounds);
+    GlassPainter::paintSurface(painter, bounds, surfaceShape(),
+                               isChecked() ? std::optional(designFill(ColorName::accent, palette())) : std::nullopt,
                                palette());
-    if (isDown() || underMouse()) {
-        // The interactive glass answers the pointer: a faint veil, darker while pressed.
-        const int alpha = isDown() ? 40 : 16;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isDarkPalette(palette()) ? QColor(255, 255, 255, alpha) : QColor(0, 0, 0, alpha));
-        painter.drawPath(surfaceShape().path(bounds));
-    }
-    if (selected_ || hasFocus()) {
+    ButtonChrome::paintVeil(painter, outline, *this);
+    if (isChecked()) {
         // Drawn inside the edge: the pen straddles a path inset by half its width.
-        const qreal width = 1.5;
-        painter.setPen(QPen(selected_ ? accent : withOpacity(accent, 0.6), width));
+        const qreal inset = outlineWidth / 2;
+        painter.setPen(QPen(designColor(ColorName::accent, palette()), outlineWidth));
         painter.setBrush(Qt::NoBrush);
-        const qreal inset = width / 2;
         painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), 10 - inset, 10 - inset);
+    } else {
+        ButtonChrome::paintFocusRing(painter, outline, *this);
     }
 
+    const QColor ink = ButtonChrome::foreground(*this, ColorName::primary);
     const QFontMetrics metrics = fontMetrics();
     const qreal columnHeight = iconSide + iconTextGap + metrics.height();
     const qreal top = (bounds.height() - columnHeight) / 2;
     const QRectF iconRect((bounds.width() - iconSide) / 2, top, iconSide, iconSide);
+    // The drawn shapes, so the connectors' glyphs and the symbols read as one set.
     const QString icon = shownIcon();
-    if (!ProviderIcons::paint(painter, iconRect, icon)) {
-        Symbols::paint(painter, iconRect, icon, designColor(ColorName::primary, palette()));
-    }
-    painter.setPen(designColor(ColorName::primary, palette()));
+    if (!ProviderIcons::paint(painter, iconRect, icon, ink)) Symbols::paintFallback(painter, iconRect, icon, ink);
+    painter.setPen(ink);
     const QRectF textRect(4, top + iconSide + iconTextGap, bounds.width() - 8, metrics.height());
     painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                      metrics.elidedText(text(), Qt::ElideRight, static_cast<int>(textRect.width())));
-}
-
-void ProviderTileButton::moveEvent(QMoveEvent* event) {
-    QAbstractButton::moveEvent(event);
-    notifyHost(this);
-}
-
-void ProviderTileButton::resizeEvent(QResizeEvent* event) {
-    QAbstractButton::resizeEvent(event);
-    notifyHost(this);
-}
-
-void ProviderTileButton::showEvent(QShowEvent* event) {
-    QAbstractButton::showEvent(event);
-    notifyHost(this);
-}
-
-void ProviderTileButton::hideEvent(QHideEvent* event) {
-    QAbstractButton::hideEvent(event);
-    notifyHost(this);
 }
 
 }  // namespace orvanta::ui

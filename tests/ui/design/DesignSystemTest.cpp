@@ -1,6 +1,7 @@
-#include "ui/design/StatusPresentation.h"
+#include "ui/models/StatusPresentation.h"
 
 #include "support/UiTest.h"
+#include "ui/design/BannerButton.h"
 #include "ui/design/Colors.h"
 #include "ui/design/EmptyStateView.h"
 #include "ui/design/Label.h"
@@ -48,7 +49,7 @@ TEST_F(DesignSystemTest, StatusPresentationTable) {
         EXPECT_EQ(look.symbol, row.symbol) << row.status;
         EXPECT_EQ(statusSymbolName(row.status), row.symbol);
         EXPECT_TRUE(Symbols::isKnown(look.symbol));
-        EXPECT_EQ(StatusBadge(row.status).text(), row.text);
+        EXPECT_EQ(StatusBadge(StatusPresentation::of(row.status)).text(), row.text);
     }
     // One ellipsis character, not three dots.
     EXPECT_EQ(StatusPresentation::of(BridgeStatus::pairing()).text.size(), 8);
@@ -117,6 +118,8 @@ TEST_F(DesignSystemTest, LogConsoleRowsPlaceholderAndScrollPosition) {
     console.setLines({"Bridge is successful.", "Bridge is successful."});
     EXPECT_FALSE(console.isShowingPlaceholder());
     EXPECT_EQ(console.rowCount(), 2) << "equal lines are separate rows";
+    settle();
+    EXPECT_FALSE(console.textView()->verticalScrollBar()->isVisible()) << "no scroll bar while all lines show";
 
     QStringList many;
     for (int i = 0; i < 60; ++i) many << QString("line %1").arg(i);
@@ -124,6 +127,7 @@ TEST_F(DesignSystemTest, LogConsoleRowsPlaceholderAndScrollPosition) {
     settle();
     QScrollBar* bar = console.textView()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(bar->isVisible()) << "a scroll bar once there is more to read";
     EXPECT_EQ(bar->value(), 0) << "opens at the first line";
     bar->setValue(bar->maximum() / 2);
     const int reading = bar->value();
@@ -156,7 +160,8 @@ TEST_F(DesignSystemTest, OutsideTextInATooltipReadsBackLiterally) {
     document.setHtml(tip);
     EXPECT_EQ(document.toPlainText(), name);
     EXPECT_TRUE(plainTextToolTip("").isEmpty());
-    EXPECT_EQ(StatusBadge(BridgeStatus::error("<b>x</b>")).toolTip(), plainTextToolTip("Error: <b>x</b>"));
+    EXPECT_EQ(StatusBadge(StatusPresentation::of(BridgeStatus::error("<b>x</b>"))).toolTip(),
+              plainTextToolTip("Error: <b>x</b>"));
 }
 
 TEST_F(DesignSystemTest, LabelsFollowASwitchBetweenLightAndDark) {
@@ -231,17 +236,53 @@ TEST_F(DesignSystemTest, TextSizesKeepTheirRelationsWithNoTextBelowEightPoints) 
 }
 
 TEST_F(DesignSystemTest, AStatusBadgeWrapsALongErrorInsteadOfCuttingItShort) {
-    StatusBadge badge(
+    StatusBadge badge(StatusPresentation::of(
         BridgeStatus::error("phone.local is still live on the local network; switch Wi-Fi off on the "
-                            "phone or wait until it has left."));
+                            "phone or wait until it has left.")));
     const int oneLine = badge.sizeHint().height();
     EXPECT_TRUE(badge.hasHeightForWidth());
     EXPECT_EQ(badge.heightForWidth(badge.sizeHint().width()), oneLine);
     EXPECT_GE(badge.heightForWidth(150), 3 * (oneLine - 8)) << "three lines or more at 150 pixels";
     // A short status is one line and no wider than its text.
-    StatusBadge off(BridgeStatus::off());
+    StatusBadge off(StatusPresentation::of(BridgeStatus::off()));
     EXPECT_EQ(off.heightForWidth(400), off.sizeHint().height());
     EXPECT_LT(off.sizeHint().width(), 80);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignSystemTest, ABannersDetailIsDrawnInTheSecondaryColourInsideItsButton) {
+    for (const auto arrangement : {BannerButton::Arrangement::row, BannerButton::Arrangement::stacked}) {
+        BannerButton banner(arrangement, "arrow.down.circle.fill");
+        banner.setHeadline("Orvanta 1.4.0 is available");
+        banner.setDetail("Click to download");
+        auto* detail =
+            test::findWidget<Label>(&banner, [](Label* label) { return label->text() == "Click to download"; });
+        ASSERT_NE(detail, nullptr);
+        // What a label paints with: a button's children would otherwise take its ButtonText.
+        EXPECT_EQ(detail->palette().color(detail->foregroundRole()), designColor(ColorName::secondary));
+        auto* headline =
+            test::findWidget<Label>(&banner, [](Label* label) { return label->text().endsWith("available"); });
+        ASSERT_NE(headline, nullptr);
+        EXPECT_EQ(headline->palette().color(headline->foregroundRole()), designColor(ColorName::primary));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignSystemTest, ALogConsoleFilledBeforeItIsShownOpensAtTheFirstLine) {
+    LogConsole console(90);
+    console.resize(300, 110);
+    QStringList lines;
+    for (int i = 0; i < 25; ++i) lines << QString("line %1").arg(i);
+    console.setLines(lines);
+    console.show();
+    settle();
+    EXPECT_EQ(console.textView()->verticalScrollBar()->value(), 0);
 }
 
 }  // namespace

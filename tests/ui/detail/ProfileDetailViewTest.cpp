@@ -15,6 +15,7 @@
 #include "ui/design/StatusIcon.h"
 #include "ui/design/Switch.h"
 #include "ui/models/CoordinatorModel.h"
+#include "ui/models/StatusPresentation.h"
 
 #include <QMessageBox>
 #include <QTest>
@@ -65,7 +66,7 @@ TEST_F(ProfileDetailViewTest, HeaderShowsEachStatusAndTheSwitchReadsRunning) {
         publish();
         const BridgeStatus shown = row.status.value_or(BridgeStatus::off());
         EXPECT_EQ(view->statusBadge()->text(), row.badge);
-        EXPECT_EQ(view->deviceIcon()->status(), shown);
+        EXPECT_EQ(view->deviceIcon()->look(), StatusPresentation::of(shown));
         EXPECT_EQ(view->bridgeSwitch()->isChecked(), row.switchOn) << shown;
     }
     EXPECT_TRUE(coordinator->calls.empty()) << "a status moving the switch calls nothing";

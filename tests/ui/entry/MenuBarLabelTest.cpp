@@ -2,11 +2,12 @@
 
 #include "support/UiTest.h"
 #include "ui/design/Colors.h"
-#include "ui/design/StatusPresentation.h"
 #include "ui/entry/MenuBarExtra.h"
 #include "ui/models/CoordinatorModel.h"
+#include "ui/models/StatusPresentation.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <map>
@@ -44,15 +45,15 @@ class MenuBarLabelTest : public UiTest {};
 
 TEST_F(MenuBarLabelTest, DrawsTheStatusSymbolInItsColourAndTheBlueDotOnlyWhileAnUpdateIsKnown) {
     const QPoint dotCentre = (MenuBarLabel::dotRect().center() * scale).toPoint();
-    const QColor blue = designColor(ColorName::blue);
+    const QColor blue(10, 132, 255);
     for (const BridgeStatus& status :
          {BridgeStatus::off(), BridgeStatus::pairing(), BridgeStatus::on(), BridgeStatus::error("Port ping failed.")}) {
         for (const bool hasUpdate : {false, true}) {
             SCOPED_TRACE(toString(status) + (hasUpdate ? " with update" : ""));
             const QImage image = MenuBarLabel(status, hasUpdate).pixmap(size).toImage();
-            EXPECT_TRUE(near(dominantSymbolColor(image), statusColor(status)))
+            EXPECT_TRUE(near(dominantSymbolColor(image), MenuBarLabel::symbolColor(status)))
                 << dominantSymbolColor(image).name().toStdString() << " vs "
-                << statusColor(status).name().toStdString();
+                << MenuBarLabel::symbolColor(status).name().toStdString();
             if (hasUpdate) {
                 EXPECT_TRUE(near(image.pixelColor(dotCentre), blue));
                 EXPECT_EQ(image.pixelColor(dotCentre).alpha(), 255);
@@ -65,6 +66,34 @@ TEST_F(MenuBarLabelTest, DrawsTheStatusSymbolInItsColourAndTheBlueDotOnlyWhileAn
     EXPECT_EQ(MenuBarLabel::dotRect(),
               QRectF(MenuBarLabel::symbolRect().right() - 1, MenuBarLabel::symbolRect().top() - 3, 6, 6));
     EXPECT_TRUE(QRectF(0, 0, MenuBarLabel::canvasSize, MenuBarLabel::canvasSize).contains(MenuBarLabel::dotRect()));
+}
+
+TEST_F(MenuBarLabelTest, ReadsAtPanelSizeOnLightAndDarkPanels) {
+    constexpr int panelSize = 22;
+    for (const BridgeStatus& status :
+         {BridgeStatus::off(), BridgeStatus::pairing(), BridgeStatus::on(), BridgeStatus::error("Port ping failed.")}) {
+        for (const QColor panel : {QColor(246, 245, 244), QColor(36, 36, 36)}) {
+            SCOPED_TRACE(toString(status) + " on " + panel.name().toStdString());
+            QImage image(panelSize, panelSize, QImage::Format_RGB32);
+            image.fill(panel);
+            {
+                QPainter painter(&image);
+                painter.drawPixmap(0, 0, MenuBarLabel(status, false).pixmap(panelSize));
+            }
+            // The pixels that stand out from the panel as a symbol must (3:1), and how far
+            // they reach: the symbol fills most of the square.
+            int standing = 0;
+            QRect reach;
+            for (int y = 0; y < panelSize; ++y)
+                for (int x = 0; x < panelSize; ++x)
+                    if (contrastRatio(image.pixelColor(x, y), panel) >= 3.0) {
+                        ++standing;
+                        reach |= QRect(x, y, 1, 1);
+                    }
+            EXPECT_GE(standing, 60);
+            EXPECT_GE(std::max(reach.width(), reach.height()), 16);
+        }
+    }
 }
 
 TEST_F(MenuBarLabelTest, TheTrayRedrawsOnlyWhenTheOverallStatusOrTheUpdateChanges) {

@@ -10,12 +10,12 @@
 #include "ui/design/PushButton.h"
 #include "ui/detail/ProfileDetailView.h"
 #include "ui/mainwindow/DeviceList.h"
-#include "ui/mainwindow/DeviceSidebarRow.h"
 #include "ui/mainwindow/PaneDivider.h"
 #include "ui/mainwindow/RenameDialog.h"
 #include "ui/mainwindow/UpdateAvailableBanner.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -78,9 +78,9 @@ protected:
             if (item->text() == text) return item;
         return nullptr;
     }
-    QPushButton* button(QMessageBox* box, const QString& text) {
-        for (QAbstractButton* item : box->buttons())
-            if (item->text() == text) return qobject_cast<QPushButton*>(item);
+    QPushButton* button(RemoveConfirmation* box, const QString& text) {
+        for (QPushButton* item : box->findChildren<QPushButton*>())
+            if (item->text() == text) return item;
         return nullptr;
     }
 
@@ -120,16 +120,16 @@ TEST_F(MainWindowViewTest, RowsShowNamesStatusTextsAndTheRunningTooltip) {
     publish();
     const auto rows = view->deviceList()->rows();
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0]->nameText(), "Phone");
-    EXPECT_EQ(rows[0]->statusText(), "Bridge active");
-    EXPECT_EQ(rows[1]->statusText(), QString::fromUtf8("Pairing\u2026"));
-    EXPECT_EQ(rows[2]->statusText(), "Error: ");
+    EXPECT_EQ(DeviceList::nameText(rows[0]), "Phone");
+    EXPECT_EQ(DeviceList::statusText(rows[0]), "Bridge active");
+    EXPECT_EQ(DeviceList::statusText(rows[1]), QString::fromUtf8("Pairing\u2026"));
+    EXPECT_EQ(DeviceList::statusText(rows[2]), "Error: ");
     EXPECT_EQ(rows[0]->toolTip(), "Stop the bridge before editing this device.");
     EXPECT_EQ(rows[1]->toolTip(), "Stop the bridge before editing this device.");
     EXPECT_TRUE(rows[2]->toolTip().isEmpty());
     EXPECT_FALSE(view->sidebarEmptyState()->isVisible());
     // The list has no background of its own: the sidebar's backdrop shows through it.
-    EXPECT_FALSE(view->deviceList()->widget()->autoFillBackground());
+    EXPECT_FALSE(view->deviceList()->autoFillBackground());
     EXPECT_FALSE(view->deviceList()->viewport()->autoFillBackground());
 }
 
@@ -173,13 +173,12 @@ TEST_F(MainWindowViewTest, RemoveConfirmationClearsOnlyItsOwnSelection) {
 
     // Removing another profile keeps the selection.
     view->confirmRemoval(workID);
-    QMessageBox* box = view->removeConfirmation();
+    RemoveConfirmation* box = view->removeConfirmation();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "Remove Work?");
-    EXPECT_EQ(box->text(), "Remove Work?") << "the title is in the text too";
-    EXPECT_EQ(box->informativeText(),
-              "The profile and bridge settings will be permanently deleted. This can't be undone.");
-    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->title(), "Remove Work?") << "the title is in the text too";
+    EXPECT_EQ(box->message(), "The profile and bridge settings will be permanently deleted. This can't be undone.");
+    EXPECT_EQ(box->findChild<QLabel*>()->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     button(box, "Remove")->click();
     ASSERT_EQ(coordinator->callsOf("deleteProfile").size(), 1u);
@@ -245,7 +244,7 @@ TEST_F(MainWindowViewTest, AProfileGoneByAnotherPathLeavesNoRowSelected) {
     storeThree();
     view->select(workID);
     ASSERT_NE(view->detailPane(), nullptr);
-    EXPECT_TRUE(view->deviceList()->row(workID)->isSelected());
+    EXPECT_TRUE(DeviceList::isSelected(view->deviceList()->row(workID)));
 
     // "Delete Device" in the detail pane: the coordinator removes it and publishes.
     QTest::mouseClick(view->detailPane()->deleteButton(), Qt::LeftButton);
@@ -254,8 +253,8 @@ TEST_F(MainWindowViewTest, AProfileGoneByAnotherPathLeavesNoRowSelected) {
     publish();
 
     EXPECT_EQ(view->selection(), workID) << "the old id stays";
-    for (DeviceSidebarRow* row : view->deviceList()->rows())
-        EXPECT_FALSE(row->isSelected()) << row->nameText().toStdString();
+    for (QListWidgetItem* row : view->deviceList()->rows())
+        EXPECT_FALSE(DeviceList::isSelected(row)) << DeviceList::nameText(row).toStdString();
     EXPECT_EQ(view->detailPane(), nullptr);
     EXPECT_TRUE(view->detailPlaceholder()->isVisible());
     // The neighbour's pane is not shown, so its "Delete Device" cannot remove the wrong phone.
@@ -265,7 +264,7 @@ TEST_F(MainWindowViewTest, ARepublishUpdatesInPlace) {
     storeThree();
     view->select(phoneID);
     ProfileDetailView* pane = view->detailPane();
-    DeviceSidebarRow* row = view->deviceList()->row(phoneID);
+    QListWidgetItem* row = view->deviceList()->row(phoneID);
     QTest::mouseClick(pane->collapseButton(), Qt::LeftButton);
     ASSERT_FALSE(pane->isLogExpanded());
     view->deviceList()->setFocus();
@@ -286,7 +285,7 @@ TEST_F(MainWindowViewTest, ARepublishUpdatesInPlace) {
     EXPECT_FALSE(pane->isLogExpanded());
     EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
     EXPECT_TRUE(view->deviceList()->hasFocus());
-    EXPECT_EQ(row->statusText(), "Bridge active");
+    EXPECT_EQ(DeviceList::statusText(row), "Bridge active");
 
     // Another selection builds a fresh pane with its log open; coming back opens it again.
     view->select(workID);

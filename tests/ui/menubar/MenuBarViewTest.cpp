@@ -15,6 +15,7 @@
 #include "ui/menubar/ProfileRow.h"
 #include "ui/menubar/TrayContextMenu.h"
 #include "ui/menubar/UpdateBanner.h"
+#include "ui/models/StatusPresentation.h"
 #include "ui/sheet/DeviceListView.h"
 
 #include <QTest>
@@ -104,7 +105,7 @@ TEST_F(MenuBarViewTest, RowsShowTheirStatusAndTheHeaderTheOverallOne) {
         SCOPED_TRACE(i);
         EXPECT_EQ(shown[i]->statusLabel()->text(), expected[i].text);
         EXPECT_TRUE(shown[i]->statusLabel()->isElided());
-        EXPECT_EQ(shown[i]->statusIcon()->status(), expected[i].status);
+        EXPECT_EQ(shown[i]->statusIcon()->look(), ui::StatusPresentation::of(expected[i].status));
         EXPECT_EQ(shown[i]->bridgeSwitch()->isChecked(), expected[i].switchOn);
     }
     EXPECT_EQ(view->findChild<ui::StatusBadge*>()->text(), "Bridge active");

@@ -15,6 +15,7 @@
 #include "ui/design/Switch.h"
 #include "ui/design/SymbolView.h"
 #include "ui/design/Symbols.h"
+#include "ui/models/StatusPresentation.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -39,12 +40,12 @@ QWidget* gallery(SceneContext&) {
     auto* statuses = new SectionCard(QStringLiteral("Status"), QStringLiteral("antenna.radiowaves.left.and.right"));
     for (const auto& status : everyStatus) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new StatusDot(status, 8));
-        row->addWidget(new StatusBadge(status));
+        row->addWidget(new StatusDot(StatusPresentation::of(status), 8));
+        row->addWidget(new StatusBadge(StatusPresentation::of(status)));
         row->addStretch(1);
         statuses->contentLayout()->addLayout(row);
     }
-    statuses->contentLayout()->addWidget(new StatusBadge(BridgeStatus::error("")));
+    statuses->contentLayout()->addWidget(new StatusBadge(StatusPresentation::of(BridgeStatus::error(""))));
     grid->addWidget(statuses, 0, 0, Qt::AlignTop);
 
     auto* facts = new SectionCard(QStringLiteral("Bonjour"), QStringLiteral("wifi"));

@@ -1,4 +1,5 @@
-// The main window: no device, one device per status with a long name, an update on offer.
+// The main window: no device, one device per status with a long name, an update on offer;
+// on the screen with the window manager's title bar, a tooltip and the add-device sheet.
 #include "screenshots/Scene.h"
 
 #include "support/SampleProfiles.h"
@@ -6,9 +7,11 @@
 #include "ui/mainwindow/DeviceList.h"
 #include "ui/mainwindow/MainWindowView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QToolTip>
 
 namespace orvanta::screenshots {
 namespace {
@@ -56,6 +59,8 @@ QWidget* dialogOf(SceneContext& context, Open open) {
     QWidget* dialog = open(*view);
     QObject::connect(dialog, &QObject::destroyed, view, &QObject::deleteLater);
     dialog->setParent(nullptr, dialog->windowFlags() & Qt::Popup ? Qt::Popup : Qt::Dialog);
+    // A window manager's focus change may dismiss it before its picture: the tool shows it again.
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     return dialog;
 }
 
@@ -121,5 +126,40 @@ ORVANTA_SCENE("main-minimum", QSize(760, 480), [](SceneContext& context) {
     context.publish();
     return mainWindow(context, "test-15.local#manual");
 });
+
+ORVANTA_SCENE(
+    "main-window-frame", QSize(1000, 700),
+    [](SceneContext& context) {
+        storeEveryStatus(context);
+        context.publish();
+        return mainWindow(context, "rilos-iphone.local#tailscale");
+    },
+    {}, true);
+
+// A row's tooltip as the pointer resting on a running device shows it.
+ORVANTA_SCENE(
+    "main-tooltip", QSize(900, 600),
+    [](SceneContext& context) {
+        storeEveryStatus(context);
+        context.publish();
+        return mainWindow(context, "rilos-iphone.local#tailscale");
+    },
+    [](QWidget* window) {
+        auto* view = window->findChild<MainWindowView*>();
+        QWidget* list = view->deviceList();
+        const QPoint point = list->mapToGlobal(QPoint(120, 40));
+        QToolTip::showText(point, QStringLiteral("Stop the bridge before editing this device."), list);
+    },
+    true, 0);
+
+// The add-device sheet over the window it belongs to.
+ORVANTA_SCENE(
+    "main-sheet", QSize(1000, 760),
+    [](SceneContext& context) {
+        storeEveryStatus(context);
+        context.publish();
+        return mainWindow(context, "rilos-iphone.local#tailscale");
+    },
+    [](QWidget* window) { window->findChild<MainWindowView*>()->showAddDevice(); }, true, 0);
 
 }  // namespace orvanta::screenshots

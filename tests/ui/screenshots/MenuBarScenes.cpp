@@ -1,5 +1,5 @@
 // The menu-bar popup: no device yet; three devices in three states with long log lines; an
-// update on offer.
+// update on offer; more log lines than it shows.
 #include "screenshots/Scene.h"
 
 #include "support/SampleProfiles.h"
@@ -49,6 +49,15 @@ ORVANTA_SCENE("menubar-update", QSize(), [](SceneContext& context) -> QWidget* {
     threeDevices(context);
     context.updates.update =
         UpdateChecker::Update{"1.4.0", "https://orvanta.app/download", "https://orvanta.app/notes"};
+    context.publish();
+    return popup(context);
+});
+
+// 25 lines logged: the console shows the newest 20 and its scroll bar.
+ORVANTA_SCENE("menubar-many-logs", QSize(), [](SceneContext& context) -> QWidget* {
+    threeDevices(context);
+    for (int line = 1; line <= 21; ++line)
+        context.coordinator.logStore->user("Port ping succeeded (" + std::to_string(line) + ").");
     context.publish();
     return popup(context);
 });

@@ -42,6 +42,13 @@ struct Scene {
     QSize size;  // the window's size, the picture's too; QSize() for the widget's own size
     // Returns the top-level widget to render; the tool owns and deletes it.
     std::function<QWidget*(SceneContext&)> build;
+    // Runs once the widget is shown and settled: open a popup, show a tooltip, scroll.
+    std::function<void(QWidget*)> shown = {};
+    // A picture of the screen around the window instead of the widget alone: the title bar
+    // the window manager draws, and popups, tooltips and dialogs, which are windows of their
+    // own, are in it. `margin` pixels of screen are kept around the window's frame.
+    bool screen = false;
+    int margin = 0;
 };
 
 // Every registered scene, in registration order within a file.

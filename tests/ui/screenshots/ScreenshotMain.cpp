@@ -7,9 +7,12 @@
 #include "ui/entry/QtMainQueue.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QPalette>
+#include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -85,10 +88,37 @@ bool render(const Scene& scene, const char* theme, const std::filesystem::path& 
         widget->adjustSize();
     widget->show();
     // Let layouts settle, delayed work (a first-paint key press) run and the window map.
+    const QPointer<QWidget> alive = widget.get();
     processFor(250);
+    if (scene.shown) {
+        scene.shown(widget.get());
+        processFor(350);
+    }
     const auto file = output / (scene.name + "-" + theme + ".png");
-    const bool saved = widget->grab().save(QString::fromStdString(file.string()));
+    if (alive && !widget->isVisible()) {
+        widget->show();
+        processFor(150);
+    }
+    if (!alive) {
+        // It closed itself meanwhile (a dialog a window manager's focus change dismissed).
+        (void)widget.release();
+        std::printf("FAILED %s: the window closed before its picture\n", file.c_str());
+        return false;
+    }
+    QPixmap picture;
+    if (scene.screen) {
+        // The frame the window manager put around it, the popups it opened and some screen.
+        QScreen* screen = widget->screen();
+        const QRect area = widget->frameGeometry()
+                               .adjusted(-scene.margin, -scene.margin, scene.margin, scene.margin)
+                               .intersected(screen->geometry());
+        picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    } else {
+        picture = widget->grab();
+    }
+    const bool saved = picture.save(QString::fromStdString(file.string()));
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.c_str());
+    std::fflush(stdout);
     widget.reset();
     processFor(20);
     return saved;
@@ -112,6 +142,8 @@ int main(int argc, char** argv) {
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
     QIcon::setThemeName(QStringLiteral("Adwaita"));
     MainQueue::install(std::make_shared<ui::QtMainQueue>(&app));
+    // The pointer in the screen's far corner, so no picture shows a control under it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) QCursor::setPos(screen->geometry().bottomRight());
 
     int failures = 0;
     for (const auto& [theme, palette] :

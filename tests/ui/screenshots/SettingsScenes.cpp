@@ -1,11 +1,15 @@
 // The settings window: first opened, nothing stored; the whole column with devices, counts,
-// an error and an update on offer.
+// an error and an update on offer; scrolled to its end; a launch at login that failed.
 #include "screenshots/Scene.h"
 
 #include "support/SampleProfiles.h"
 #include "ui/settings/SettingsView.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <system_error>
 
 namespace orvanta::screenshots {
 namespace {
@@ -49,6 +53,37 @@ ORVANTA_SCENE("settings-up-to-date", QSize(460, 480), [](SceneContext& context) 
     auto* view = new SettingsView(context.model, context.updates, *context.desktop, loginItem(false));
     return view;
 });
+
+// Scrolled to the end as the user reads on: "No saved devices." and "Up to date".
+ORVANTA_SCENE(
+    "settings-end", QSize(460, 480),
+    [](SceneContext& context) -> QWidget* {
+        context.updates.checkedSuccessfully = true;
+        context.publish();
+        return new SettingsView(context.model, context.updates, *context.desktop, loginItem(false));
+    },
+    [](QWidget* view) {
+        auto* scroll = view->findChild<QScrollArea*>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    });
+
+// Launch at login refused by the desktop: the red banner, and the box back to off.
+ORVANTA_SCENE(
+    "settings-login-failure", QSize(460, 480),
+    [](SceneContext& context) -> QWidget* {
+        LoginItemControl failing{[] {
+                                     throw std::system_error(EACCES, std::generic_category(),
+                                                             "Could not write ~/.config/autostart/orvanta.desktop");
+                                 },
+                                 [] {}, [] { return false; }};
+        return new SettingsView(context.model, context.updates, *context.desktop, std::move(failing));
+    },
+    [](QWidget* view) {
+        view->findChild<QAbstractButton*>("launchAtLogin")->click();
+        auto* scroll = view->findChild<QScrollArea*>();
+        QWidget* banner = view->findChild<QWidget*>("errorBanner");
+        scroll->ensureWidgetVisible(banner, 0, 24);
+    });
 
 }  // namespace
 }  // namespace orvanta::screenshots

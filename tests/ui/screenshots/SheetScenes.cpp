@@ -114,5 +114,33 @@ ORVANTA_SCENE("sheet-provider-error", QSize(460, 700), [](SceneContext& context)
     return sheet;
 });
 
+// The peer picker open, an offline peer in it.
+ORVANTA_SCENE(
+    "sheet-peer-picker-open", QSize(460, 700),
+    [](SceneContext& context) -> QWidget* {
+        twoServicesTwoProviders(context);
+        context.publish();
+        auto* sheet = new DeviceListView(context.model, std::nullopt);
+        chooseRow(*sheet, 0);
+        click(*sheet, "tile.tailscale");
+        return sheet;
+    },
+    [](QWidget* sheet) { sheet->findChild<QComboBox*>("peerPicker")->showPopup(); }, true, 8);
+
+// More phones than the list shows at once.
+ORVANTA_SCENE("sheet-many-services", QSize(460, 700), [](SceneContext& context) -> QWidget* {
+    auto& coordinator = context.coordinator;
+    for (int i = 1; i <= 14; ++i) {
+        const std::string host = "iphone-" + std::to_string(i) + ".local";
+        coordinator.captured.push_back(
+            captured(host, static_cast<std::uint16_t>(49150 + i),
+                     i % 3 == 0 ? std::nullopt : std::optional("iPhone " + std::to_string(i))));
+    }
+    context.publish();
+    auto* sheet = new DeviceListView(context.model, std::nullopt);
+    chooseRow(*sheet, 2);
+    return sheet;
+});
+
 }  // namespace
 }  // namespace orvanta::screenshots

@@ -8,7 +8,9 @@
 #include "ui/design/PushButton.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 
@@ -264,6 +266,28 @@ TEST_F(SettingsViewTest, ADiagnosticsTextShowsInTheBannerAndSuccessLeavesItAsItW
     coordinator->sendResult.reset();
     QTest::mouseClick(send, Qt::LeftButton);
     EXPECT_EQ(view->errorMessage(), QString("Mail composer unavailable — zip revealed in the file manager."));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsViewTest, OpensWhollyOnAScreenAndStaysWhereTheUserPutsItWhileThatIsOnOne) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto view = makeView();
+    EXPECT_TRUE(area.contains(view->frameGeometry())) << "first shown on the screen";
+
+    // Moved by the user within the screen, closed and opened again: where it was.
+    view->close();
+    view->move(area.topLeft() + QPoint(10, 10));
+    view->present();
+    EXPECT_EQ(view->pos(), area.topLeft() + QPoint(10, 10));
+
+    // Left hanging off the screen (a screen unplugged meanwhile): back on one.
+    view->close();
+    view->move(area.right() - 50, area.bottom() - 50);
+    view->present();
+    EXPECT_TRUE(area.contains(view->frameGeometry()));
 }
 
 }  // namespace

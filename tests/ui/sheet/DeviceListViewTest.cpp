@@ -260,7 +260,7 @@ TEST_F(DeviceListViewTest, EditingAPhoneNotCapturedListsItFirstAsDiscoveredEarli
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (ui::DiscoveryRow{"z.local", "Desk iPhone", "z.local", true}));
     EXPECT_EQ(child<ui::DiscoveryListView>("serviceList")->selectedID(), "z.local");
-    EXPECT_TRUE(child<ui::ProviderTileButton>("tile.manual")->isSelected());
+    EXPECT_TRUE(child<ui::ProviderTileButton>("tile.manual")->isChecked());
     EXPECT_EQ(child<QLineEdit>("addressField")->text(), "10.0.0.5");
 
     type("nameField", " 2 ");
@@ -283,7 +283,7 @@ TEST_F(DeviceListViewTest, EditingTakesTheCapturedServiceAndAnIdChangeDeletesBef
     coordinator->devices = {{"tailscale", {{stored.providerHostName, {"100.64.0.7"}, true}}},
                             {"netbird", {{"nb-phone", {"100.90.0.2"}, true}}}};
     open(stored);
-    EXPECT_TRUE(child<ui::ProviderTileButton>("tile.tailscale")->isSelected());
+    EXPECT_TRUE(child<ui::ProviderTileButton>("tile.tailscale")->isChecked());
     EXPECT_EQ(child<QComboBox>("peerPicker")->currentText(),
               QString::fromStdString(stored.providerHostName) + " (online)");
 

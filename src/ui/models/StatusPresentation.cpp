@@ -1,23 +1,23 @@
-#include "ui/design/StatusPresentation.h"
+#include "ui/models/StatusPresentation.h"
 
 #include <QGuiApplication>
 
 namespace orvanta::ui {
 
-StatusPresentation StatusPresentation::of(const BridgeStatus& status) {
+StatusLook StatusPresentation::of(const BridgeStatus& status) {
     switch (status.kind()) {
         case BridgeStatus::Case::off:
             return {QStringLiteral("Off"), ColorName::secondary,
-                    QStringLiteral("antenna.radiowaves.left.and.right.slash")};
+                    QStringLiteral("antenna.radiowaves.left.and.right.slash"), false};
         case BridgeStatus::Case::pairing:
             return {QStringLiteral("Pairing\u2026"), ColorName::orange,
-                    QStringLiteral("antenna.radiowaves.left.and.right")};
+                    QStringLiteral("antenna.radiowaves.left.and.right"), true};
         case BridgeStatus::Case::on:
             return {QStringLiteral("Bridge active"), ColorName::green,
-                    QStringLiteral("antenna.radiowaves.left.and.right")};
+                    QStringLiteral("antenna.radiowaves.left.and.right"), true};
         case BridgeStatus::Case::error:
             return {QStringLiteral("Error: ") + QString::fromStdString(status.errorMessage()), ColorName::red,
-                    QStringLiteral("exclamationmark.triangle.fill")};
+                    QStringLiteral("exclamationmark.triangle.fill"), true};
     }
     return of(BridgeStatus::off());
 }
@@ -29,10 +29,6 @@ QColor statusColor(const BridgeStatus& status, const QPalette& palette) {
 }
 
 QColor statusColor(const BridgeStatus& status) { return statusColor(status, QGuiApplication::palette()); }
-
-}  // namespace orvanta::ui
-
-namespace orvanta::ui {
 
 QColor statusFill(const BridgeStatus& status, const QPalette& palette) {
     return designFill(StatusPresentation::of(status).color, palette);

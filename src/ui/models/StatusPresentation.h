@@ -1,22 +1,20 @@
 #pragma once
 
 #include "app/BridgeStatus.h"
-#include "ui/design/Colors.h"
+#include "ui/design/StatusLook.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 
 namespace orvanta::ui {
 
 // The one mapping from a bridge status to what the user sees: off is "Off" in the secondary
 // colour, pairing "Pairing…" in orange, on "Bridge active" in green, both with the antenna,
-// and an error "Error: " and its message in red with the warning triangle.
+// and an error "Error: " and its message in red with the warning triangle. Only an off
+// status's dot has no glow.
 struct StatusPresentation {
-    QString text;
-    ColorName color;
-    QString symbol;  // a symbol name of Symbols.h
-
-    static StatusPresentation of(const BridgeStatus& status);
+    static StatusLook of(const BridgeStatus& status);
 };
 
 // The symbol and the resolved colour of a status, e.g. for a tray icon.

@@ -1,0 +1,13 @@
+#include "platform/OpenFiles.h"
+
+#include <sys/resource.h>
+
+namespace orvanta {
+
+std::optional<std::size_t> OpenFiles::softLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+}  // namespace orvanta
