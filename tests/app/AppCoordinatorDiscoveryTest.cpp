@@ -161,8 +161,8 @@ TEST_F(AppCoordinatorDiscoveryTest, AFailedListingKeepsTheLastListAndASuccessCle
 }
 
 TEST_F(AppCoordinatorDiscoveryTest, ATailscaleToolThatFailsShowsItsPlainDescription) {
-    ::setenv("ORVANTA_TAILSCALE_EXIT", "1", 1);
-    ::setenv("ORVANTA_TAILSCALE_STDERR", "failed to connect to local tailscaled", 1);
+    environment.set("ORVANTA_TAILSCALE_EXIT", "1");
+    environment.set("ORVANTA_TAILSCALE_STDERR", "failed to connect to local tailscaled");
     providers["tailscale"] = std::make_shared<TailscaleAdapter>(test::toolPath("tailscale"));
     make();
     ASSERT_EQ(coordinator->installedProviders().size(), 1u);

@@ -1,5 +1,6 @@
 #include "app/LaunchAtLogin.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,7 @@ namespace orvanta {
 namespace {
 
 using test::TemporaryDirectory;
-
-void writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using test::writeFile;
 
 TEST(LaunchAtLoginTest, EnableWritesAnEntryThatReadsBackAndDisableRemovesIt) {
     TemporaryDirectory home;
@@ -76,15 +74,15 @@ TEST(LaunchAtLoginTest, AnEntrySwitchedOffByTheDesktopReadsAsOff) {
     TemporaryDirectory folder;
     const std::string exe = "/usr/bin/orvanta";
     const std::string start = "[Desktop Entry]\nType=Application\nExec=\"/usr/bin/orvanta\"\n";
-    writeText(folder / "app.orvanta.Orvanta.desktop", start + "Hidden=true\n");
+    writeFile(folder / "app.orvanta.Orvanta.desktop", start + "Hidden=true\n");
     EXPECT_FALSE(LaunchAtLogin::isEnabled(folder.path(), exe));
-    writeText(folder / "app.orvanta.Orvanta.desktop", start + "X-GNOME-Autostart-enabled=false\n");
+    writeFile(folder / "app.orvanta.Orvanta.desktop", start + "X-GNOME-Autostart-enabled=false\n");
     EXPECT_FALSE(LaunchAtLogin::isEnabled(folder.path(), exe));
     // Keys of another group do not count.
-    writeText(folder / "app.orvanta.Orvanta.desktop", start + "[Desktop Action quit]\nHidden=true\n");
+    writeFile(folder / "app.orvanta.Orvanta.desktop", start + "[Desktop Action quit]\nHidden=true\n");
     EXPECT_TRUE(LaunchAtLogin::isEnabled(folder.path(), exe));
     // Enabling again switches it on.
-    writeText(folder / "app.orvanta.Orvanta.desktop", start + "Hidden=true\n");
+    writeFile(folder / "app.orvanta.Orvanta.desktop", start + "Hidden=true\n");
     LaunchAtLogin::enable(folder.path(), exe);
     EXPECT_TRUE(LaunchAtLogin::isEnabled(folder.path(), exe));
 }
@@ -92,7 +90,7 @@ TEST(LaunchAtLoginTest, AnEntrySwitchedOffByTheDesktopReadsAsOff) {
 // Tests run as root, whom permissions do not stop: a file where a folder must be does.
 TEST(LaunchAtLoginTest, AFolderThatCannotBeWrittenThrowsTheSystemsError) {
     TemporaryDirectory home;
-    writeText(home / "config", "not a folder");
+    writeFile(home / "config", "not a folder");
     try {
         LaunchAtLogin::enable(home / "config/autostart", "/usr/bin/orvanta");
         FAIL() << "no error";
@@ -113,7 +111,8 @@ TEST(LaunchAtLoginTest, AFolderThatCannotBeWrittenThrowsTheSystemsError) {
 
 TEST(LaunchAtLoginTest, TheDefaultEntryStartsThisExecutableFromTheUsersConfigFolder) {
     TemporaryDirectory config;
-    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1), 0);
+    test::ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", config.path());
     EXPECT_EQ(LaunchAtLogin::autostartDirectory(), config / "autostart");
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
     LaunchAtLogin::enable();
@@ -124,10 +123,10 @@ TEST(LaunchAtLoginTest, TheDefaultEntryStartsThisExecutableFromTheUsersConfigFol
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
 
     // A relative XDG_CONFIG_HOME is ignored, as the XDG base directory rules say.
-    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", "relative/config", 1), 0);
-    ASSERT_EQ(::setenv("HOME", config.path().c_str(), 1), 0);
+    environment.set("XDG_CONFIG_HOME", "relative/config");
+    environment.set("HOME", config.path());
     EXPECT_EQ(LaunchAtLogin::autostartDirectory(), config / ".config/autostart");
-    ASSERT_EQ(::unsetenv("XDG_CONFIG_HOME"), 0);
+    environment.unset("XDG_CONFIG_HOME");
     EXPECT_EQ(LaunchAtLogin::autostartDirectory(), config / ".config/autostart");
 }
 

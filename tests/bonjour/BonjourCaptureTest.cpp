@@ -1,5 +1,6 @@
 #include "bonjour/BonjourCapture.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ class BonjourCaptureTest : public test::MainQueueTest {
 protected:
     void SetUp() override {
         MainQueueTest::SetUp();
-        ::setenv("ORVANTA_DNS_SD_ZONE_DIR", folder.path().c_str(), 1);
+        environment.set("ORVANTA_DNS_SD_ZONE_DIR", folder.path());
         capture = std::make_shared<BonjourCapture>(ToolPaths{.dnsSd = test::toolPath("dns-sd-zone")});
         capture->onServiceUpdated = [this](const CapturedBonjourService& service) {
             if (blockFirstSighting && service.host == blockFirstSighting->host) {
@@ -61,7 +62,6 @@ protected:
     void TearDown() override {
         capture->stop();  // the stand-in would otherwise sleep on
         capture.reset();
-        ::unsetenv("ORVANTA_DNS_SD_ZONE_DIR");
         MainQueueTest::TearDown();
     }
 
@@ -104,6 +104,7 @@ protected:
         std::shared_future<void> release;
     };
 
+    test::ScopedEnvironment environment;
     test::TemporaryDirectory folder;
     std::shared_ptr<BonjourCapture> capture;
     std::mutex mutex;

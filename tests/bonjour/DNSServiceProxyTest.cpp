@@ -1,6 +1,8 @@
 #include "bonjour/DNSServiceProxy.h"
 
 #include "platform/Subprocess.h"
+#include "support/ScopedEnvironment.h"
+#include "support/StandInRecord.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,37 +25,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Recorded {
-    pid_t pid = 0;
-    std::vector<std::string> arguments;
-};
-
-// The stand-in's record: its process id, then its arguments, each ended by a NUL byte.
-std::optional<Recorded> readRecord(const std::filesystem::path& path) {
-    if (!std::filesystem::exists(path)) return std::nullopt;
-    const std::string contents = readFile(path);
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t end; (end = contents.find('\0', start)) != std::string::npos; start = end + 1)
-        fields.push_back(contents.substr(start, end - start));
-    if (fields.empty()) return std::nullopt;
-    return Recorded{static_cast<pid_t>(std::stol(fields.front())), {fields.begin() + 1, fields.end()}};
-}
-
-// Our own child, once reaped, no longer exists.
-bool processIsGone(pid_t pid) { return ::kill(pid, 0) == -1 && errno == ESRCH; }
-
 class DNSServiceProxyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("ORVANTA_DNSSD_PROXY_RECORD", recordPath().c_str(), 1);
+        environment.set("ORVANTA_DNSSD_PROXY_RECORD", recordPath());
         useListing("");
         tools.dnsSd = toolPath("dns-sd-proxy");
         tools.ps = toolPath("ps-listing");  // never the real list: CI runs as root
-    }
-    void TearDown() override {
-        ::unsetenv("ORVANTA_DNSSD_PROXY_RECORD");
-        ::unsetenv("ORVANTA_PS_LISTING");
     }
 
     std::filesystem::path recordPath() const { return directory / "dns-sd-arguments"; }
@@ -62,22 +40,23 @@ protected:
     void useListing(const std::string& contents) {
         const auto path = directory / "ps-listing.txt";
         std::ofstream(path, std::ios::binary) << contents;
-        ::setenv("ORVANTA_PS_LISTING", path.c_str(), 1);
+        environment.set("ORVANTA_PS_LISTING", path);
     }
 
-    Recorded waitForRegistration(pid_t notPid = 0) {
-        std::optional<Recorded> record;
+    StandInRecord waitForRegistration(pid_t notPid = 0) {
+        std::optional<StandInRecord> record;
         EXPECT_TRUE(eventually([&] {
-            record = readRecord(recordPath());
+            record = StandInRecord::read(recordPath());
             return record && record->pid != notPid;
         })) << "the stand-in dns-sd never started";
-        return record.value_or(Recorded{});
+        return record.value_or(StandInRecord{});
     }
 
     DNSServiceProxy::SignalSender recordingSender() {
         return [this](pid_t pid) { signalled.push_back(pid); };
     }
 
+    ScopedEnvironment environment;
     TemporaryDirectory directory;
     ToolPaths tools;
     std::vector<pid_t> signalled;
@@ -88,7 +67,7 @@ TEST_F(DNSServiceProxyTest, RegistersWithTheExactCommandLineAndStopEndsAndReapsI
     proxy.registerProxyRecord("Alice’s iPhone", "_remotepairing._tcp", "local", 55321, "Alices-iPhone.local",
                               "192.0.2.10", "en0", {{"identifier", "7F3A-9C"}, {"flags", "a=b c"}});
 
-    const Recorded record = waitForRegistration();
+    const StandInRecord record = waitForRegistration();
     ASSERT_GT(record.pid, 1);
     // Two TXT entries add exactly two key=value arguments after the target address.
     const std::vector<std::string> expected{"-i",
@@ -104,20 +83,20 @@ TEST_F(DNSServiceProxyTest, RegistersWithTheExactCommandLineAndStopEndsAndReapsI
                                             "identifier=7F3A-9C"};
     EXPECT_EQ(record.arguments, expected);
     EXPECT_TRUE(proxy.isRegistered());
-    EXPECT_FALSE(processIsGone(record.pid)) << "the registration must keep running";
+    EXPECT_FALSE(processGone(record.pid)) << "the registration must keep running";
 
     proxy.stop();
     EXPECT_FALSE(proxy.isRegistered());
-    EXPECT_TRUE(processIsGone(record.pid)) << "stop() returns only once dns-sd has exited and been reaped";
+    EXPECT_TRUE(processGone(record.pid)) << "stop() returns only once dns-sd has exited and been reaped";
     proxy.stop();  // nothing left to stop
 }
 
 TEST_F(DNSServiceProxyTest, ARegistrationThatIgnoresSIGTERMIsKilledAfterTheGraceTime) {
-    ::setenv("ORVANTA_DNSSD_PROXY_IGNORE_TERM", "1", 1);
+    environment.set("ORVANTA_DNSSD_PROXY_IGNORE_TERM", "1");
     DNSServiceProxy proxy(tools, recordingSender(), {.terminationGrace = 200ms});
     proxy.registerProxyRecord("iPhone", "_remotepairing._tcp", "local", 55321, "iPhone.local", "192.0.2.10", "en0", {});
     const pid_t pid = waitForRegistration().pid;
-    ::unsetenv("ORVANTA_DNSSD_PROXY_IGNORE_TERM");
+    environment.unset("ORVANTA_DNSSD_PROXY_IGNORE_TERM");
 
     // Should stop() wait for good, the test ends the registration itself and fails.
     auto stopping = std::async(std::launch::async, [&] { proxy.stop(); });
@@ -125,7 +104,7 @@ TEST_F(DNSServiceProxyTest, ARegistrationThatIgnoresSIGTERMIsKilledAfterTheGrace
     if (!returned) ::kill(pid, SIGKILL);
     stopping.wait();
     EXPECT_TRUE(returned) << "stop() waits for a registration that ignores SIGTERM";
-    EXPECT_TRUE(processIsGone(pid));
+    EXPECT_TRUE(processGone(pid));
     EXPECT_FALSE(proxy.isRegistered());
 }
 
@@ -137,14 +116,14 @@ TEST_F(DNSServiceProxyTest, ANewRegistrationReplacesTheOldOneAndReleaseEndsIt) {
         const pid_t first = waitForRegistration().pid;
 
         proxy.registerProxyRecord("iPad", "_remotepairing._tcp", "local", 55400, "iPad.local", "192.0.2.11", "en0", {});
-        EXPECT_TRUE(processIsGone(first)) << "the earlier registration ends before the new one starts";
-        const Recorded record = waitForRegistration(first);
+        EXPECT_TRUE(processGone(first)) << "the earlier registration ends before the new one starts";
+        const StandInRecord record = waitForRegistration(first);
         second = record.pid;
         EXPECT_EQ(record.arguments.size(), 9u) << "no TXT entries, no TXT arguments";
         EXPECT_EQ(record.arguments.at(6), "55400");
-        EXPECT_FALSE(processIsGone(second));
+        EXPECT_FALSE(processGone(second));
     }
-    EXPECT_TRUE(processIsGone(second)) << "releasing the proxy does what stop() does";
+    EXPECT_TRUE(processGone(second)) << "releasing the proxy does what stop() does";
 }
 
 TEST_F(DNSServiceProxyTest, RegisteringEndsOtherRegistrationsThatMentionTheInstanceName) {
@@ -221,12 +200,12 @@ TEST_F(DNSServiceProxyTest, LeftoverCleanUpEndsNothingWhenThereIsNothingToReadOr
         useListing(c.listing);
         ToolPaths paths = tools;
         if (c.psMissing) paths.ps = (directory / "no-such-ps").string();
-        if (c.psHangs) ::setenv("ORVANTA_PS_DELAY", "5", 1);
+        if (c.psHangs) environment.set("ORVANTA_PS_DELAY", "5");
         signalled.clear();
         bool logged = false;
         DNSServiceProxy::killAllOrphanedProxyProcesses([&](const std::string&) { logged = true; }, paths,
                                                        recordingSender(), {.processListing = 300ms});
-        ::unsetenv("ORVANTA_PS_DELAY");
+        environment.unset("ORVANTA_PS_DELAY");
         EXPECT_TRUE(signalled.empty());
         EXPECT_FALSE(logged);
     }

@@ -1,6 +1,7 @@
 #include "devicectl/DeviceCtlLister.h"
 
 #include "devicectl/DeviceCtlListerError.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -29,28 +30,14 @@ protected:
         temporaryFolder = root / "tmp";
         fs::create_directory(temporaryFolder);
         argumentsFile = root / "arguments";
-        saveEnvironment("TMPDIR");
-        for (const char* name :
-             {"ORVANTA_XCRUN_ARGS", "ORVANTA_XCRUN_FIXTURE", "ORVANTA_XCRUN_STDERR", "ORVANTA_XCRUN_EXIT"}) {
-            saveEnvironment(name);
-            ::unsetenv(name);
-        }
-        ::setenv("TMPDIR", temporaryFolder.c_str(), 1);
-        ::setenv("ORVANTA_XCRUN_ARGS", argumentsFile.c_str(), 1);
+        for (const char* name : {"ORVANTA_XCRUN_FIXTURE", "ORVANTA_XCRUN_STDERR", "ORVANTA_XCRUN_EXIT"})
+            environment.unset(name);
+        environment.set("TMPDIR", temporaryFolder);
+        environment.set("ORVANTA_XCRUN_ARGS", argumentsFile);
         tools.xcrun = test::toolPath("xcrun");
     }
 
-    void TearDown() override {
-        for (const auto& [name, value] : savedEnvironment) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-    }
-
-    void useFixture(const fs::path& path) { ::setenv("ORVANTA_XCRUN_FIXTURE", path.c_str(), 1); }
+    void useFixture(const fs::path& path) { environment.set("ORVANTA_XCRUN_FIXTURE", path); }
 
     void useDocument(const std::string& document) {
         const auto path = root / "document.json";
@@ -60,8 +47,8 @@ protected:
 
     // The tool fails: exits with the status, after writing the text to standard error.
     void failWith(int status, const std::string& standardError) {
-        ::setenv("ORVANTA_XCRUN_EXIT", std::to_string(status).c_str(), 1);
-        ::setenv("ORVANTA_XCRUN_STDERR", standardError.c_str(), 1);
+        environment.set("ORVANTA_XCRUN_EXIT", std::to_string(status));
+        environment.set("ORVANTA_XCRUN_STDERR", standardError);
     }
 
     std::vector<std::string> recordedArguments() const {
@@ -77,16 +64,11 @@ protected:
         return left;
     }
 
-    void saveEnvironment(const std::string& name) {
-        const char* value = std::getenv(name.c_str());
-        savedEnvironment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-
     test::TemporaryDirectory root;
     fs::path temporaryFolder;
     fs::path argumentsFile;
     ToolPaths tools;
-    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment;
+    test::ScopedEnvironment environment;
 };
 
 std::string documentWithDevices(const std::string& devices) {
@@ -281,7 +263,7 @@ TEST_F(DeviceCtlListerTest, AMissingToolThrowsItsLaunchErrorUnwrapped) {
 }
 
 TEST_F(DeviceCtlListerTest, ConcurrentRunsUseTheirOwnFiles) {
-    ::unsetenv("ORVANTA_XCRUN_ARGS");
+    environment.unset("ORVANTA_XCRUN_ARGS");
     useFixture(test::fixturePath("devicectl/list-devices.json"));
     const DeviceCtlLister lister(tools);
     std::vector<std::future<std::optional<std::string>>> runs;

@@ -4,6 +4,7 @@
 #include "bonjour/BonjourCapture.h"
 #include "netsupport/AvahiLan.h"
 #include "netsupport/PrivateNetwork.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,8 @@ struct Sightings {
 
 TEST_F(DnsSdNetTest, TheCaptureSeesThePhoneWithItsPortAndTXTAndStillListsItAfter30Seconds) {
     // Started before the computer's bus and daemon exist: it waits for them.
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", lan->computer().busAddress().c_str(), 1);
+    test::ScopedEnvironment environment;
+    environment.set("DBUS_SYSTEM_BUS_ADDRESS", lan->computer().busAddress());
     auto capture = std::make_shared<BonjourCapture>(ToolPaths{.dnsSd = ORVANTA_DNS_SD_PROGRAM});
     auto sightings = std::make_shared<Sightings>();
     capture->onServiceUpdated = [sightings](const CapturedBonjourService& service) {

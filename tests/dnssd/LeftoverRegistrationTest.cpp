@@ -3,6 +3,7 @@
 // registration so ended exits with status 0.
 #include "bonjour/DNSServiceProxy.h"
 #include "platform/Subprocess.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,9 @@ std::string psLine(pid_t pid) {
 
 TEST(LeftoverRegistrationTest, TheCleanUpEndsALeftoverRegistrationByItsPsLineAndSparesTheZoneDump) {
     TemporaryDirectory folder;
+    ScopedEnvironment environment;  // for the children started below, too
     // No system bus: both wait for one, as they would for a daemon not yet started.
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (folder / "no-bus").string()).c_str(), 1);
+    environment.set("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (folder / "no-bus").string());
     auto registration = Subprocess::launch(ORVANTA_DNS_SD_PROGRAM,
                                            {"-i", "lo", "-P", "Left-over", "_remotepairing._tcp", "local", "55000",
                                             "Left-over.local.", "192.0.2.10", "ver=23"},
@@ -41,7 +43,7 @@ TEST(LeftoverRegistrationTest, TheCleanUpEndsALeftoverRegistrationByItsPsLineAnd
     ASSERT_TRUE(eventually([&] { return catchesSigterm(registration->pid()) && catchesSigterm(zoneDump->pid()); }));
 
     std::ofstream(folder / "ps.txt") << psLine(registration->pid()) << psLine(zoneDump->pid());
-    ::setenv("ORVANTA_PS_LISTING", (folder / "ps.txt").c_str(), 1);
+    environment.set("ORVANTA_PS_LISTING", folder / "ps.txt");
     std::string logged;
     DNSServiceProxy::killAllOrphanedProxyProcesses([&](const std::string& line) { logged = line; },
                                                    ToolPaths{.ps = toolPath("ps-listing")});

@@ -9,6 +9,9 @@
 #include "netsupport/LoopbackClient.h"
 #include "netsupport/PrivateNetwork.h"
 #include "platform/MainQueue.h"
+#include "support/RecordingDesktopServices.h"
+#include "support/ScopedEnvironment.h"
+#include "support/StandInRecord.h"
 #include "support/TestSupport.h"
 #include "ui/design/GlassButton.h"
 #include "ui/design/Switch.h"
@@ -18,7 +21,6 @@
 #include "ui/mainwindow/MainWindowView.h"
 #include "ui/sheet/DeviceListView.h"
 #include "ui/sheet/DiscoveryListView.h"
-#include "ui/support/RecordingDesktopServices.h"
 
 #include <gtest/gtest.h>
 
@@ -62,16 +64,16 @@ protected:
         std::ofstream(folder / "zone/dump-1.txt") << kZoneDump;
         std::ofstream(folder / "ps.txt").close();
         std::ofstream(folder / "log-stream.txt").close();
-        ::setenv("ORVANTA_DNS_SD_ZONE_DIR", (folder / "zone").c_str(), 1);
-        ::setenv("ORVANTA_DNSSD_PROXY_RECORD", (folder / "registration").c_str(), 1);
-        ::setenv("ORVANTA_LOG_STREAM_RECORD", (folder / "log-stream").c_str(), 1);
-        ::setenv("ORVANTA_LOG_STREAM_OUTPUT", (folder / "log-stream.txt").c_str(), 1);
-        ::setenv("ORVANTA_PS_LISTING", (folder / "ps.txt").c_str(), 1);
-        ::setenv("ORVANTA_XCRUN_FIXTURE", test::fixturePath("bridge/devicectl-unavailable.json").c_str(), 1);
-        ::setenv("ORVANTA_TAILSCALE_FIXTURE", test::fixturePath("meshvpn/tailscale-status.json").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        environment.set("ORVANTA_DNS_SD_ZONE_DIR", folder / "zone");
+        environment.set("ORVANTA_DNSSD_PROXY_RECORD", folder / "registration");
+        environment.set("ORVANTA_LOG_STREAM_RECORD", folder / "log-stream");
+        environment.set("ORVANTA_LOG_STREAM_OUTPUT", folder / "log-stream.txt");
+        environment.set("ORVANTA_PS_LISTING", folder / "ps.txt");
+        environment.set("ORVANTA_XCRUN_FIXTURE", test::fixturePath("bridge/devicectl-unavailable.json"));
+        environment.set("ORVANTA_TAILSCALE_FIXTURE", test::fixturePath("meshvpn/tailscale-status.json"));
+        environment.set("XDG_CONFIG_HOME", folder / "config");
 
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        environment.set("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QApplication>(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
@@ -116,12 +118,11 @@ protected:
     MainWindowView* view() { return qobject_cast<MainWindowView*>(app->mainWindow()->centralWidget()); }
 
     pid_t registrationPid() {
-        std::ifstream in(folder / "registration", std::ios::binary);
-        std::string pid;
-        std::getline(in, pid, '\0');
-        return pid.empty() ? 0 : static_cast<pid_t>(std::stol(pid));
+        const auto record = test::StandInRecord::read(folder / "registration");
+        return record ? record->pid : 0;
     }
 
+    test::ScopedEnvironment environment;
     test::TemporaryDirectory folder;
     int argc = 1;
     char name[16] = "entry_net_tests";

@@ -11,6 +11,8 @@
 #include "netsupport/PrivateNetwork.h"
 #include "platform/MainQueue.h"
 #include "platform/ToolPaths.h"
+#include "support/RecordingDesktopServices.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 #include "ui/design/GlassButton.h"
 #include "ui/design/Switch.h"
@@ -19,7 +21,6 @@
 #include "ui/mainwindow/DeviceList.h"
 #include "ui/mainwindow/MainWindowView.h"
 #include "ui/sheet/DiscoveryListView.h"
-#include "ui/support/RecordingDesktopServices.h"
 
 #include <gtest/gtest.h>
 
@@ -53,14 +54,14 @@ protected:
 
         std::ofstream(folder / "ps.txt").close();
         std::ofstream(folder / "log-stream.txt").close();
-        ::setenv("ORVANTA_LOG_STREAM_RECORD", (folder / "log-stream").c_str(), 1);
-        ::setenv("ORVANTA_LOG_STREAM_OUTPUT", (folder / "log-stream.txt").c_str(), 1);
-        ::setenv("ORVANTA_PS_LISTING", (folder / "ps.txt").c_str(), 1);
-        ::setenv("ORVANTA_XCRUN_FIXTURE", test::fixturePath("bridge/devicectl-unavailable.json").c_str(), 1);
-        ::setenv("ORVANTA_TAILSCALE_FIXTURE", test::fixturePath("meshvpn/tailscale-status.json").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        environment.set("ORVANTA_LOG_STREAM_RECORD", folder / "log-stream");
+        environment.set("ORVANTA_LOG_STREAM_OUTPUT", folder / "log-stream.txt");
+        environment.set("ORVANTA_PS_LISTING", folder / "ps.txt");
+        environment.set("ORVANTA_XCRUN_FIXTURE", test::fixturePath("bridge/devicectl-unavailable.json"));
+        environment.set("ORVANTA_TAILSCALE_FIXTURE", test::fixturePath("meshvpn/tailscale-status.json"));
+        environment.set("XDG_CONFIG_HOME", folder / "config");
 
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        environment.set("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QApplication>(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
@@ -107,6 +108,7 @@ protected:
 
     MainWindowView* view() { return qobject_cast<MainWindowView*>(app->mainWindow()->centralWidget()); }
 
+    test::ScopedEnvironment environment;
     test::TemporaryDirectory folder;
     std::unique_ptr<AvahiLan> lan;
     std::unique_ptr<test::WatchedProcess> observed;

@@ -4,6 +4,7 @@
 
 #include "logging/AppLogStore.h"
 #include "platform/MainQueue.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 #include "ui/entry/QtMainQueue.h"
 #include "ui/menubar/MenuBarPopup.h"
@@ -26,7 +27,7 @@ namespace {
 class OrvantaAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        environment.set("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QApplication>(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         MainQueue::install(std::make_shared<QtMainQueue>(application.get()));
@@ -61,6 +62,7 @@ protected:
     }
     std::size_t restores() const { return coordinator->callsOf("restorePersistedBridges").size(); }
 
+    test::ScopedEnvironment environment;  // the death test's child starts within it
     int argc = 1;
     char name[16] = "entry_tests";
     char* argv[2] = {name, nullptr};
@@ -142,7 +144,7 @@ TEST_F(OrvantaAppTest, TheTrayIconOpensItsWindowAndItsMenuLeadsBackToTheMainWind
 TEST_F(OrvantaAppTest, QuitOrvantaFlushesTheLogAndEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The child runs this test again from the start: it logs into the parent's folder.
-    if (!std::getenv("ORVANTA_QUIT_TEST_FOLDER")) ::setenv("ORVANTA_QUIT_TEST_FOLDER", folder.path().c_str(), 1);
+    if (!std::getenv("ORVANTA_QUIT_TEST_FOLDER")) environment.set("ORVANTA_QUIT_TEST_FOLDER", folder.path());
     const std::filesystem::path logFolder = std::getenv("ORVANTA_QUIT_TEST_FOLDER");
     EXPECT_EXIT(
         {
@@ -162,8 +164,7 @@ TEST_F(OrvantaAppTest, QuitOrvantaFlushesTheLogAndEndsTheProcess) {
 // The settings window is a window of its own: Ctrl+Q there quits as it does in the main window.
 TEST_F(OrvantaAppTest, QuitAnswersCtrlQInTheSettingsWindowToo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    if (!std::getenv("ORVANTA_SETTINGS_QUIT_FOLDER"))
-        ::setenv("ORVANTA_SETTINGS_QUIT_FOLDER", folder.path().c_str(), 1);
+    if (!std::getenv("ORVANTA_SETTINGS_QUIT_FOLDER")) environment.set("ORVANTA_SETTINGS_QUIT_FOLDER", folder.path());
     const std::filesystem::path logFolder = std::getenv("ORVANTA_SETTINGS_QUIT_FOLDER");
     EXPECT_EXIT(
         {

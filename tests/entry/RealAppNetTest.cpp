@@ -37,10 +37,10 @@ protected:
         home.addStandIn("xcrun", "xcrun");
         std::ofstream(home.path("log-stream.txt")).close();
         // No system bus here: the registration waits for one.
-        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + home.path("no-bus").string()).c_str(), 1);
-        ::setenv("ORVANTA_LOG_STREAM_RECORD", home.path("log-stream").c_str(), 1);
-        ::setenv("ORVANTA_LOG_STREAM_OUTPUT", home.path("log-stream.txt").c_str(), 1);
-        ::setenv("ORVANTA_XCRUN_FIXTURE", fixturePath("bridge/devicectl-unavailable.json").c_str(), 1);
+        environment.set("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home.path("no-bus").string());
+        environment.set("ORVANTA_LOG_STREAM_RECORD", home.path("log-stream"));
+        environment.set("ORVANTA_LOG_STREAM_OUTPUT", home.path("log-stream.txt"));
+        environment.set("ORVANTA_XCRUN_FIXTURE", fixturePath("bridge/devicectl-unavailable.json"));
 
         // The profile a user switched on in an earlier run.
         DeviceProfile profile = DeviceProfile::draft("Test iPhone");
@@ -84,6 +84,7 @@ protected:
         return text + "\nlog:\n" + readFile(home.dataFolder() / "Orvanta/diagnostics.log");
     }
 
+    ScopedEnvironment environment;
     VirtualDisplay display;
     RealAppHome home;
     pid_t registration = 0;  // of the last start

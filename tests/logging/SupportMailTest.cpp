@@ -1,6 +1,8 @@
 #include "logging/AppLogStore.h"
 
 #include "support/LoggingTestSupport.h"
+#include "support/RecordingDesktopServices.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -14,39 +16,7 @@
 namespace orvanta {
 namespace {
 
-// Records what the store asks of the desktop; answers as configured.
-class RecordingDesktop final : public DesktopServices {
-public:
-    bool composer = true;
-    bool takesAttachments = true;
-    bool takesBodyAlone = true;
-    // Whether the composer, once asked, really starts with an attachment.
-    bool startsWithAttachment = true;
-
-    std::vector<MailDraft> composed;
-    std::vector<std::vector<std::filesystem::path>> revealed;
-    std::vector<std::string> links;
-
-    bool hasMailComposer() override { return composer; }
-    bool canComposeMail(const MailDraft& draft) override {
-        const bool attaches = std::any_of(draft.items.begin(), draft.items.end(), [](const MailItem& item) {
-            return std::holds_alternative<std::filesystem::path>(item);
-        });
-        return composer && (attaches ? takesAttachments : takesBodyAlone);
-    }
-    bool composeMail(const MailDraft& draft) override {
-        composed.push_back(draft);
-        const bool attaches = std::any_of(draft.items.begin(), draft.items.end(), [](const MailItem& item) {
-            return std::holds_alternative<std::filesystem::path>(item);
-        });
-        return !attaches || startsWithAttachment;
-    }
-    void revealInFileViewer(const std::vector<std::filesystem::path>& files) override { revealed.push_back(files); }
-    bool openLink(const std::string& url) override {
-        links.push_back(url);
-        return true;
-    }
-};
+using test::RecordingDesktopServices;
 
 // Entry names from a zip's central directory.
 std::vector<std::string> zipEntryNames(const std::filesystem::path& archive) {
@@ -74,7 +44,7 @@ class SupportMailTest : public test::MainQueueTest {
 protected:
     test::TemporaryDirectory temp;
     test::ManualClock clock;
-    std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
+    std::shared_ptr<RecordingDesktopServices> desktop = std::make_shared<RecordingDesktopServices>();
     std::filesystem::path temporaryFolder = temp / "tmp";
 
     std::shared_ptr<AppLogStore> makeStore(const std::string& zipTool = "/usr/bin/zip",
@@ -123,7 +93,7 @@ TEST_F(SupportMailTest, ComposerGetsBodyAndArchiveOfHeaderAndDiagnosticLines) {
     EXPECT_EQ(desktop->composed[0],
               (MailDraft{{"support@orvanta.example"}, "Orvanta Diagnostics", {std::string("Hello support"), archive}}));
     EXPECT_TRUE(desktop->revealed.empty());
-    EXPECT_TRUE(desktop->links.empty());
+    EXPECT_TRUE(desktop->openedLinks.empty());
 }
 
 TEST_F(SupportMailTest, EachSendKeepsItsOwnArchiveAndEmptyLogGivesHeaderAndOneFeed) {
@@ -166,8 +136,8 @@ TEST_F(SupportMailTest, WithoutAComposerOrAttachmentsTheArchiveIsShownInTheFileV
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(temporaryFolder);
-        *desktop = RecordingDesktop{};
-        desktop->composer = c.composer;
+        *desktop = RecordingDesktopServices{};
+        desktop->mailComposer = c.composer;
         desktop->takesAttachments = c.takesAttachments;
         desktop->takesBodyAlone = c.takesBodyAlone;
         desktop->startsWithAttachment = c.startsWithAttachment;
@@ -176,9 +146,9 @@ TEST_F(SupportMailTest, WithoutAComposerOrAttachmentsTheArchiveIsShownInTheFileV
         EXPECT_EQ(store->sendToSupport("HEADER", "Body"), std::optional<std::string>(c.result));
         const auto archive = onlyArchive();
         EXPECT_EQ(desktop->revealed, std::vector<std::vector<std::filesystem::path>>{{archive}});
-        EXPECT_EQ(desktop->links, c.opensMailLink ? std::vector<std::string>{"mailto:help%2Bdiag@orvanta.example?"
-                                                                             "subject=Orvanta%20Diagnostics"}
-                                                  : std::vector<std::string>{});
+        EXPECT_EQ(desktop->openedLinks, c.opensMailLink ? std::vector<std::string>{"mailto:help%2Bdiag@orvanta.example?"
+                                                                                   "subject=Orvanta%20Diagnostics"}
+                                                        : std::vector<std::string>{});
         std::vector<MailDraft> expected;
         if (c.triesArchive) {
             expected.push_back({{"help+diag@orvanta.example"}, "Orvanta Diagnostics", {std::string("Body"), archive}});
@@ -221,7 +191,7 @@ TEST_F(SupportMailTest, PackingFailuresAreReportedAndOfferNothing) {
         logWritten = logWritten || entry.path().filename() == "diagnostics.log";
     }
     EXPECT_TRUE(logWritten);
-    EXPECT_TRUE(desktop->composed.empty() && desktop->revealed.empty() && desktop->links.empty());
+    EXPECT_TRUE(desktop->composed.empty() && desktop->revealed.empty() && desktop->openedLinks.empty());
 }
 
 TEST_F(SupportMailTest, MissingTemporaryFolderIsReported) {
@@ -234,9 +204,8 @@ TEST_F(SupportMailTest, MissingTemporaryFolderIsReported) {
 
     // The system's temporary folder is looked up per send: a missing one fails the send,
     // never the store that every other part logs through.
-    const char* saved = std::getenv("TMPDIR");
-    const std::string savedTmpdir = saved ? saved : "";
-    ::setenv("TMPDIR", (temp / "missing").c_str(), 1);
+    test::ScopedEnvironment environment;
+    environment.set("TMPDIR", temp / "missing");
     AppLogStore::Options options;
     options.folder = temp / "Orvanta";
     options.clock = clock.function();
@@ -247,14 +216,10 @@ TEST_F(SupportMailTest, MissingTemporaryFolderIsReported) {
         const auto failed = systemTemporary->sendToSupport("HEADER", "Body");
         EXPECT_EQ(failed.value_or("").rfind("Couldn't prepare the diagnostics zip: ", 0), 0u) << failed.value_or("");
         std::filesystem::create_directories(temporaryFolder);
-        ::setenv("TMPDIR", temporaryFolder.c_str(), 1);
+        environment.set("TMPDIR", temporaryFolder);
         EXPECT_EQ(systemTemporary->sendToSupport("HEADER", "Body"), std::nullopt);
         EXPECT_EQ(onlyArchive().parent_path().parent_path(), temporaryFolder);
     }
-    if (saved)
-        ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
 }
 
 // A parent that started us with SIGCHLD ignored leaves zip's status unreadable: the kernel

@@ -128,7 +128,7 @@ void AvahiLan::changePhoneTXT(std::vector<std::string> txt) {
 
 void AvahiLan::startComputerBus() {
     computer_->startBus();
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", computer_->busAddress().c_str(), 1);
+    environment_.set("DBUS_SYSTEM_BUS_ADDRESS", computer_->busAddress());
 }
 
 void AvahiLan::startComputer() {

@@ -2,6 +2,7 @@
 
 #include "netsupport/AvahiHost.h"
 #include "netsupport/WatchedProcess.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <cstdint>
@@ -95,6 +96,8 @@ public:
 private:
     std::string name(const std::string& role) const;
 
+    // The computer's bus for this process (and the children it starts) while the LAN lives.
+    ScopedEnvironment environment_;
     PhoneService phoneService_;
     TemporaryDirectory folder_;
     std::vector<std::string> namespaces_;

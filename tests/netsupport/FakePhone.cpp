@@ -1,5 +1,7 @@
 #include "netsupport/FakePhone.h"
 
+#include "netsupport/LoopbackClient.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,27 +14,6 @@
 #include <system_error>
 
 namespace orvanta::test {
-
-namespace {
-
-// A socket bound to ip:port (listening for TCP), or -1 with errno.
-int bound(int type, const std::string& ip, std::uint16_t port) {
-    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    ::inet_pton(AF_INET, ip.c_str(), &address.sin_addr);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        (type == SOCK_STREAM && ::listen(fd, 64) != 0)) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
-
-}  // namespace
 
 FakePhone::FakePhone(const std::string& address, const std::vector<std::uint16_t>& ports) {
     if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");

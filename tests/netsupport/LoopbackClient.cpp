@@ -5,6 +5,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace orvanta::test {
 namespace {
 
@@ -44,6 +46,19 @@ bool canBind(const std::string& ip, std::uint16_t port) {
     const bool tcp = binds(SOCK_STREAM, ip, port);
     const bool udp = binds(SOCK_DGRAM, ip, port);
     return tcp && udp;
+}
+
+int bound(int type, const std::string& ip, std::uint16_t port) {
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = endpoint(ip, port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        (type == SOCK_STREAM && ::listen(fd, 64) != 0)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 std::string tcpRoundTrip(const std::string& ip, std::uint16_t port, const std::string& payload,

@@ -16,6 +16,10 @@ sockaddr_in endpoint(const std::string& ip, std::uint16_t port);
 // listens there and no UDP socket holds it.
 bool canBind(const std::string& ip, std::uint16_t port);
 
+// A socket of the type (SOCK_STREAM or SOCK_DGRAM) bound to ip:port, listening when it is
+// TCP; the caller closes it. -1 with errno when the port is taken.
+int bound(int type, const std::string& ip, std::uint16_t port);
+
 // Connects to ip:port over TCP, sends the payload and reads as many bytes back: what came
 // back, empty when nothing did.
 std::string tcpRoundTrip(const std::string& ip, std::uint16_t port, const std::string& payload,

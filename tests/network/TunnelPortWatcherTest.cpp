@@ -1,5 +1,7 @@
 #include "network/TunnelPortWatcher.h"
 
+#include "support/ScopedEnvironment.h"
+#include "support/StandInRecord.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -145,8 +147,9 @@ TEST_F(TunnelPortWatcherTest, TextOfAStoppedStreamGivesNoCall) {
 TEST(TunnelPortWatcherStreamTest, StreamsTheLogToolAndStopEndsIt) {
     TemporaryDirectory directory;
     const auto recordPath = directory / "log-arguments";
-    ::setenv("ORVANTA_LOG_STREAM_RECORD", recordPath.c_str(), 1);
-    ::setenv("ORVANTA_LOG_STREAM_OUTPUT", fixturePath("registration/log-stream.txt").c_str(), 1);
+    ScopedEnvironment environment;
+    environment.set("ORVANTA_LOG_STREAM_RECORD", recordPath);
+    environment.set("ORVANTA_LOG_STREAM_OUTPUT", fixturePath("registration/log-stream.txt"));
     ToolPaths tools;
     tools.log = toolPath("log-stream");
 
@@ -169,27 +172,17 @@ TEST(TunnelPortWatcherStreamTest, StreamsTheLogToolAndStopEndsIt) {
     EXPECT_EQ(portsSoFar(), (std::vector<std::uint16_t>{55000, 58000, 55000}));
 
     // The record is written before the output, so it is complete by now.
-    const std::string record = readFile(recordPath);
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t end; (end = record.find('\0', start)) != std::string::npos; start = end + 1)
-        fields.push_back(record.substr(start, end - start));
-    ASSERT_EQ(fields.size(), 6u);
-    const pid_t pid = static_cast<pid_t>(std::stol(fields[0]));
+    const std::optional<StandInRecord> record = StandInRecord::read(recordPath);
+    ASSERT_TRUE(record);
     EXPECT_EQ(
-        std::vector<std::string>(fields.begin() + 1, fields.end()),
+        record->arguments,
         (std::vector<std::string>{"stream", "--style", "compact", "--predicate",
                                   R"(process == "remotepairingd" AND eventMessage CONTAINS "Got tunnel endpoint")"}));
 
     watcher->onPort = nullptr;
     watcher->stop();
-    const auto gone = std::chrono::steady_clock::now() + 10s;
-    while (!(::kill(pid, 0) == -1 && errno == ESRCH) && std::chrono::steady_clock::now() < gone)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(::kill(pid, 0), -1) << "stop() sends the log process the termination request";
-
-    ::unsetenv("ORVANTA_LOG_STREAM_RECORD");
-    ::unsetenv("ORVANTA_LOG_STREAM_OUTPUT");
+    EXPECT_TRUE(eventually([&] { return processGone(record->pid); }, 10s))
+        << "stop() sends the log process the termination request";
 }
 
 TEST(TunnelPortWatcherStreamTest, ALogToolThatCannotStartIsSilent) {

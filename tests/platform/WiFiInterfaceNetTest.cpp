@@ -1,6 +1,7 @@
 #include "platform/WiFiInterface.h"
 
 #include "netsupport/PrivateNetwork.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,6 @@ protected:
             EXPECT_EQ(::setns(originalMounts_, CLONE_NEWNS), 0) << std::strerror(errno);
             ::close(originalMounts_);
         }
-        ::unsetenv(WiFiInterface::overrideVariable);
     }
 
     void must(const std::vector<std::string>& arguments) {
@@ -105,6 +105,8 @@ protected:
         for (const auto& name : links_) test::run(ip, {"link", "del", name});
         links_.clear();
     }
+
+    test::ScopedEnvironment environment;
 
 private:
     int originalMounts_ = -1;
@@ -159,9 +161,9 @@ TEST_F(WiFiInterfaceNetTest, ChoosesTheInterfaceByTheRule) {
         SCOPED_TRACE(c.what);
         for (const LinkSpec& link : c.links) ASSERT_NO_FATAL_FAILURE(addLink(link));
         if (c.override) {
-            ::setenv(WiFiInterface::overrideVariable, c.override->c_str(), 1);
+            environment.set(WiFiInterface::overrideVariable, *c.override);
         } else {
-            ::unsetenv(WiFiInterface::overrideVariable);
+            environment.unset(WiFiInterface::overrideVariable);
         }
         EXPECT_EQ(WiFiInterface::current(), c.expected);
         removeLinks();

@@ -6,6 +6,8 @@
 #include "platform/OpenFiles.h"
 #include "relay/TCPRelay.h"
 #include "relay/UDPRelay.h"
+#include "support/ScopedEnvironment.h"
+#include "support/StandInRecord.h"
 #include "support/TestSupport.h"
 
 #include <arpa/inet.h>
@@ -41,44 +43,21 @@ struct ProxyBridgeTestAccess {
 namespace {
 
 using namespace std::chrono_literals;
+using test::bound;
 using test::canBind;
-using test::endpoint;
+using test::processGone;
+using test::StandInRecord;
 using test::tcpRoundTrip;
 using test::udpRoundTrip;
 
 constexpr const char* kMac = "192.0.2.10";
 constexpr const char* kPhone = "198.51.100.7";
 
-// A socket bound to ip:port, or -1 with errno.
-int bound(int type, const std::string& ip, std::uint16_t port) {
-    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = endpoint(ip, port);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        (type == SOCK_STREAM && ::listen(fd, 64) != 0)) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
-
 // The phone at its mesh-VPN address.
 class FakePhone : public test::FakePhone {
 public:
     explicit FakePhone(const std::vector<std::uint16_t>& ports) : test::FakePhone(kPhone, ports) {}
 };
-
-// pid, then the arguments, each ended by NUL: the record of the dns-sd and log stand-ins.
-std::vector<std::string> readRecord(const std::filesystem::path& path) {
-    std::vector<std::string> fields;
-    std::ifstream in(path, std::ios::binary);
-    std::string field;
-    while (std::getline(in, field, '\0')) fields.push_back(field);
-    return fields;
-}
-
-bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 class ProxyBridgeNetTest : public test::MainQueueTest {
 protected:
@@ -92,11 +71,11 @@ protected:
         std::ofstream(dir / "ps.txt").close();
         std::ofstream(dir / "log.txt") << "2025-03-14 09:26:53.402 Df remotepairingd[412:2f1c] Got tunnel endpoint: "
                                           "'[fd7a:115c::4]:20110'\n";
-        ::setenv("ORVANTA_PS_LISTING", (dir / "ps.txt").c_str(), 1);
-        ::setenv("ORVANTA_DNSSD_PROXY_RECORD", (dir / "dns-sd").c_str(), 1);
-        ::setenv("ORVANTA_LOG_STREAM_RECORD", (dir / "log-stream").c_str(), 1);
-        ::setenv("ORVANTA_LOG_STREAM_OUTPUT", (dir / "log.txt").c_str(), 1);
-        ::setenv("ORVANTA_XCRUN_FIXTURE", test::fixturePath("bridge/devicectl-unavailable.json").c_str(), 1);
+        environment.set("ORVANTA_PS_LISTING", dir / "ps.txt");
+        environment.set("ORVANTA_DNSSD_PROXY_RECORD", dir / "dns-sd");
+        environment.set("ORVANTA_LOG_STREAM_RECORD", dir / "log-stream");
+        environment.set("ORVANTA_LOG_STREAM_OUTPUT", dir / "log.txt");
+        environment.set("ORVANTA_XCRUN_FIXTURE", test::fixturePath("bridge/devicectl-unavailable.json"));
     }
 
     void TearDown() override {
@@ -176,11 +155,13 @@ protected:
         return false;
     }
 
-    std::vector<std::string> registration() {
-        EXPECT_TRUE(runUntil([&] { return std::filesystem::exists(dir / "dns-sd"); }));
-        return readRecord(dir / "dns-sd");
+    StandInRecord registration() {
+        std::optional<StandInRecord> record;
+        EXPECT_TRUE(runUntil([&] { return (record = StandInRecord::read(dir / "dns-sd")).has_value(); }));
+        return record.value_or(StandInRecord{});
     }
 
+    test::ScopedEnvironment environment;
     test::TemporaryDirectory dir;
     std::shared_ptr<ProxyBridge> bridge;
     std::vector<ProxyBridgeState> states;
@@ -207,22 +188,21 @@ TEST_F(ProxyBridgeNetTest, BridgesThePhoneEndToEnd) {
     EXPECT_EQ(tcpRoundTrip(kMac, 20103, "tunnel bytes"), "tunnel bytes");
     EXPECT_EQ(udpRoundTrip(kMac, 20100, "tunnel datagram"), "tunnel datagram");
 
-    const std::vector<std::string> record = registration();
-    ASSERT_FALSE(record.empty());
-    EXPECT_EQ(std::vector<std::string>(record.begin() + 1, record.end()), expectedRegistration("20000"));
+    const StandInRecord record = registration();
+    EXPECT_EQ(record.arguments, expectedRegistration("20000"));
 
     // The watcher's port, outside the range, gets relays of its own.
     ASSERT_TRUE(runUntil([&] { return bridge->coveredPorts().contains(20110); }, 10s));
     EXPECT_TRUE(hasLog("Test iPhone: live tunnel port 20110 discovered, relay open"));
     EXPECT_EQ(tcpRoundTrip(kMac, 20110, "live tunnel"), "live tunnel");
-    const std::vector<std::string> logRecord = readRecord(dir / "log-stream");
-    ASSERT_FALSE(logRecord.empty());
+    const std::optional<StandInRecord> logRecord = StandInRecord::read(dir / "log-stream");
+    ASSERT_TRUE(logRecord);
 
     bridge->stop();
     EXPECT_EQ(states.back(), ProxyBridgeState::idle());
     EXPECT_TRUE(bridge->relays().empty());
-    EXPECT_TRUE(processGone(std::stoi(record[0])));  // stop() waited for dns-sd
-    EXPECT_TRUE(runUntil([&] { return processGone(std::stoi(logRecord[0])); }));
+    EXPECT_TRUE(processGone(record.pid));  // stop() waited for dns-sd
+    EXPECT_TRUE(runUntil([&] { return processGone(logRecord->pid); }));
     for (const std::uint16_t port : {20000, 20100, 20101, 20102, 20103, 20110})
         EXPECT_TRUE(canBind(kMac, port)) << port;
 
@@ -245,9 +225,7 @@ TEST_F(ProxyBridgeNetTest, ScansForAMovedPortBeforeGoingActive) {
     EXPECT_TRUE(hasLog("Test iPhone: new port found \u2192 49300 (profile updated)"));
     EXPECT_TRUE(hasLog("Test iPhone: port 49300 verified, 3 TCP + 3 UDP relay open"));
     EXPECT_EQ(tcpRoundTrip(kMac, 49300, "moved"), "moved");
-    const std::vector<std::string> record = registration();
-    ASSERT_FALSE(record.empty());
-    EXPECT_EQ(std::vector<std::string>(record.begin() + 1, record.end()), expectedRegistration("49300"));
+    EXPECT_EQ(registration().arguments, expectedRegistration("49300"));
 }
 
 TEST_F(ProxyBridgeNetTest, BusyTcpPortMovesTheControlChannelUp) {
@@ -262,9 +240,9 @@ TEST_F(ProxyBridgeNetTest, BusyTcpPortMovesTheControlChannelUp) {
         hasLog("Test iPhone: local port 20000 was unavailable on this Mac \u2014 relaying the RemotePairing "
                "control channel on 20001 instead."));
     EXPECT_TRUE(hasLog("Test iPhone: port 20000 (relayed locally on 20001) verified, 5 TCP + 5 UDP relay open"));
-    const std::vector<std::string> record = registration();
-    ASSERT_FALSE(record.empty());
-    EXPECT_EQ(record[7], "20001");
+    const StandInRecord record = registration();
+    ASSERT_GT(record.arguments.size(), 6u);
+    EXPECT_EQ(record.arguments[6], "20001");
 }
 
 TEST_F(ProxyBridgeNetTest, BusyUdpPortIsLoggedAlreadyForTheDevicePort) {

@@ -4,6 +4,7 @@
 #include "platform/IoThreads.h"
 #include "relay/RelayBindError.h"
 #include "relay/support/BusyPortCheck.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -491,7 +492,8 @@ TEST_F(TCPRelayNetTest, RunningOutOfDescriptorsPausesAcceptingAndGoesOn) {
     // it cannot inspect as of the wrong type: in the child, its reports do not end the run.
     const char* saved = std::getenv("UBSAN_OPTIONS");
     const std::string savedOptions = saved ? saved : "";
-    ::setenv("UBSAN_OPTIONS", (savedOptions + (saved ? ":" : "") + "halt_on_error=0").c_str(), 1);
+    test::ScopedEnvironment environment;  // the death test's child starts within it
+    environment.set("UBSAN_OPTIONS", savedOptions + (saved ? ":" : "") + "halt_on_error=0");
     EXPECT_EXIT(
         {
             constexpr int queuedClients = 4;
@@ -547,10 +549,6 @@ TEST_F(TCPRelayNetTest, RunningOutOfDescriptorsPausesAcceptingAndGoesOn) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-    if (saved)
-        ::setenv("UBSAN_OPTIONS", savedOptions.c_str(), 1);
-    else
-        ::unsetenv("UBSAN_OPTIONS");
 }
 
 // A failure of the listening socket itself is the listener's failure: it goes to onError.

@@ -34,21 +34,16 @@ std::string quoted(const std::string& text) {
 
 }  // namespace
 
-TailscaleClientError::TailscaleClientError(Kind kind, std::string description)
-    : kind_(kind), description_(std::move(description)) {}
-
 TailscaleClientError TailscaleClientError::processFailed(std::int32_t status, std::string standardError) {
-    TailscaleClientError error(Kind::processFailed, "processFailed(status: " + std::to_string(status) +
-                                                        ", stderr: " + quoted(standardError) + ")");
-    error.status_ = status;
-    error.standardError_ = std::move(standardError);
-    return error;
+    std::string description =
+        "processFailed(status: " + std::to_string(status) + ", stderr: " + quoted(standardError) + ")";
+    return TailscaleClientError(Kind::processFailed, std::move(description),
+                                {.status = status, .standardError = std::move(standardError)});
 }
 
 TailscaleClientError TailscaleClientError::decodingFailed(const std::exception& underlying) {
-    TailscaleClientError error(Kind::decodingFailed, std::string("decodingFailed(") + underlying.what() + ")");
-    error.underlyingError_ = underlying.what();
-    return error;
+    return TailscaleClientError(Kind::decodingFailed, std::string("decodingFailed(") + underlying.what() + ")",
+                                {.underlyingError = underlying.what()});
 }
 
 TailscaleClientError TailscaleClientError::binaryNotFound() {

@@ -5,6 +5,8 @@
 #include "logging/AppLogStore.h"
 #include "meshvpn/MeshVPNProvider.h"
 #include "network/InterfaceMonitor.h"
+#include "support/RecordingDesktopServices.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <sys/types.h>
@@ -34,20 +36,6 @@ struct AppCoordinatorTestAccess {
 };
 
 namespace test {
-
-// Records what diagnostics ask of the desktop.
-class RecordingDesktop final : public DesktopServices {
-public:
-    std::vector<MailDraft> composed;
-    bool hasMailComposer() override { return true; }
-    bool canComposeMail(const MailDraft&) override { return true; }
-    bool composeMail(const MailDraft& draft) override {
-        composed.push_back(draft);
-        return true;
-    }
-    void revealInFileViewer(const std::vector<std::filesystem::path>&) override {}
-    bool openLink(const std::string&) override { return true; }
-};
 
 // A provider whose listing the test scripts: devices, or an error to throw.
 class ScriptedProvider final : public MeshVPNProvider {
@@ -162,12 +150,12 @@ protected:
     void SetUp() override {
         MainQueueTest::SetUp();
         setProcessListing("");
-        ::setenv("ORVANTA_PS_LISTING", (folder / "ps.txt").c_str(), 1);
-        ::setenv("ORVANTA_DNSSD_PROXY_RECORD", (folder / "dns-sd").c_str(), 1);
-        ::setenv("ORVANTA_DNS_SD_ZONE_DIR", (folder / "zone").c_str(), 1);
+        environment.set("ORVANTA_PS_LISTING", folder / "ps.txt");
+        environment.set("ORVANTA_DNSSD_PROXY_RECORD", folder / "dns-sd");
+        environment.set("ORVANTA_DNS_SD_ZONE_DIR", folder / "zone");
         std::filesystem::create_directories(folder / "zone");
-        ::setenv("ORVANTA_LOG_STREAM_RECORD", (folder / "log-stream").c_str(), 1);
-        ::setenv("ORVANTA_XCRUN_FIXTURE", fixturePath("bridge/devicectl-unavailable.json").c_str(), 1);
+        environment.set("ORVANTA_LOG_STREAM_RECORD", folder / "log-stream");
+        environment.set("ORVANTA_XCRUN_FIXTURE", fixturePath("bridge/devicectl-unavailable.json"));
     }
 
     void TearDown() override {
@@ -266,8 +254,9 @@ protected:
         return runUntil([&] { return probe->calls().size() >= count; });
     }
 
+    ScopedEnvironment environment;
     TemporaryDirectory folder;
-    std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
+    std::shared_ptr<RecordingDesktopServices> desktop = std::make_shared<RecordingDesktopServices>();
     std::shared_ptr<std::vector<pid_t>> signalled = std::make_shared<std::vector<pid_t>>();
     std::shared_ptr<std::optional<std::string>> interfaceName = std::make_shared<std::optional<std::string>>("en0");
     std::shared_ptr<std::optional<std::string>> address = std::make_shared<std::optional<std::string>>("192.0.2.10");

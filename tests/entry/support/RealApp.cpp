@@ -111,15 +111,15 @@ std::vector<pid_t> RealAppHome::proxyRegistrations() const {
     return found;
 }
 
-void RealAppHome::apply(const VirtualDisplay& display) const {
-    ::setenv("DISPLAY", display.name().c_str(), 1);
-    ::unsetenv("QT_QPA_PLATFORM");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("XDG_RUNTIME_DIR", runtimeFolder().c_str(), 1);
-    ::setenv("XDG_DATA_HOME", dataFolder().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
-    ::setenv("ORVANTA_PS_LISTING", (root_ / "ps-listing.txt").c_str(), 1);
+void RealAppHome::apply(const VirtualDisplay& display) {
+    environment_.set("DISPLAY", display.name());
+    environment_.unset("QT_QPA_PLATFORM");
+    environment_.unset("WAYLAND_DISPLAY");
+    environment_.set("XDG_RUNTIME_DIR", runtimeFolder());
+    environment_.set("XDG_DATA_HOME", dataFolder());
+    environment_.set("XDG_CONFIG_HOME", root_ / "config");
+    environment_.set("XDG_CACHE_HOME", root_ / "cache");
+    environment_.set("ORVANTA_PS_LISTING", root_ / "ps-listing.txt");
 }
 
 void RealAppHome::addStandIn(const std::string& name, const std::string& tool) const {

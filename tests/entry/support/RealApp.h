@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Subprocess.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <chrono>
@@ -40,8 +41,9 @@ public:
     RealAppHome(const RealAppHome&) = delete;
     RealAppHome& operator=(const RealAppHome&) = delete;
 
-    // Points this process's environment (and so every child's) at the folders and display.
-    void apply(const VirtualDisplay& display) const;
+    // Points this process's environment (and so every child's) at the folders and display,
+    // until the home goes.
+    void apply(const VirtualDisplay& display);
 
     std::filesystem::path runtimeFolder() const { return root_ / "runtime"; }
     std::filesystem::path dataFolder() const { return root_ / "data"; }
@@ -64,6 +66,7 @@ private:
     std::vector<pid_t> children() const;
     void endLeftovers() const;
 
+    ScopedEnvironment environment_;
     TemporaryDirectory root_;
 };
 

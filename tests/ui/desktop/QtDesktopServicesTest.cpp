@@ -2,6 +2,8 @@
 
 #include "logging/AppLogStore.h"
 #include "platform/Subprocess.h"
+#include "support/ScopedEnvironment.h"
+#include "support/StandInRecord.h"
 #include "support/TestSupport.h"
 #include "ui/entry/QtMainQueue.h"
 
@@ -99,14 +101,10 @@ protected:
         MainQueue::install(std::make_shared<ui::QtMainQueue>(&app));
         for (const char* scheme : {"file", "https", "mailto"}) QDesktopServices::setUrlHandler(scheme, &opened, "open");
         std::filesystem::create_directories(runs);
-        ::setenv("ORVANTA_XDG_EMAIL_RUNS", runs.c_str(), 1);
+        environment.set("ORVANTA_XDG_EMAIL_RUNS", runs);
     }
     void TearDown() override {
         for (const char* scheme : {"file", "https", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
-        for (const char* name : {"ORVANTA_XDG_EMAIL_RUNS", "ORVANTA_XDG_EMAIL_EXIT", "ORVANTA_XDG_EMAIL_ATTACH_EXIT",
-                                 "ORVANTA_XDG_EMAIL_HOLD"}) {
-            ::unsetenv(name);
-        }
         MainQueue::uninstall();
     }
 
@@ -114,13 +112,7 @@ protected:
     std::vector<std::vector<std::string>> composerRuns() const {
         std::vector<std::vector<std::string>> result;
         for (int n = 0; std::filesystem::exists(runs / ("run-" + std::to_string(n))); ++n) {
-            const std::string bytes = test::readFile(runs / ("run-" + std::to_string(n)));
-            std::vector<std::string> arguments;
-            std::size_t start = 0;
-            for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
-                arguments.push_back(bytes.substr(start, end - start));
-            }
-            result.push_back(arguments);
+            result.push_back(test::nulEndedFields(runs / ("run-" + std::to_string(n))));
         }
         return result;
     }
@@ -146,6 +138,7 @@ protected:
     QApplication app{argc, argv};
     test::TemporaryDirectory temp;
     std::filesystem::path runs = temp / "runs";
+    test::ScopedEnvironment environment;
     OpenedUrls opened;
 };
 
@@ -176,22 +169,22 @@ TEST_F(QtDesktopServicesTest, ComposerOutcomes) {
     };
     for (const Case& c : {Case{"exits 0", "0", true}, Case{"fails", "3", false}}) {
         SCOPED_TRACE(c.name);
-        ::setenv("ORVANTA_XDG_EMAIL_EXIT", c.exitStatus, 1);
+        environment.set("ORVANTA_XDG_EMAIL_EXIT", c.exitStatus);
         ui::QtDesktopServices desktop(withStandIn());
         EXPECT_EQ(desktop.composeMail(withArchive), c.started);
     }
 
     // A mail program in the foreground keeps the composer running: that is a start.
-    ::unsetenv("ORVANTA_XDG_EMAIL_EXIT");
+    environment.unset("ORVANTA_XDG_EMAIL_EXIT");
     const auto pidFile = temp / "held.pid";
-    ::setenv("ORVANTA_XDG_EMAIL_HOLD", pidFile.c_str(), 1);
+    environment.set("ORVANTA_XDG_EMAIL_HOLD", pidFile);
     auto options = withStandIn();
     options.composerAnswerWait = 300ms;
     ui::QtDesktopServices holding(options);
     EXPECT_TRUE(holding.composeMail(withArchive));
     ASSERT_TRUE(processEventsUntil([&] { return !test::readFile(pidFile).empty(); }));
     ::kill(std::stoi(test::readFile(pidFile)), SIGTERM);
-    ::unsetenv("ORVANTA_XDG_EMAIL_HOLD");
+    environment.unset("ORVANTA_XDG_EMAIL_HOLD");
 
     ui::QtDesktopServices desktop(withStandIn());
     EXPECT_FALSE(desktop.canComposeMail(missingFile));
@@ -205,7 +198,7 @@ TEST_F(QtDesktopServicesTest, ComposerOutcomes) {
 }
 
 TEST_F(QtDesktopServicesTest, LogStoreFallsBackToBodyAndRevealWhenTheComposerCannotAttach) {
-    ::setenv("ORVANTA_XDG_EMAIL_ATTACH_EXIT", "3", 1);
+    environment.set("ORVANTA_XDG_EMAIL_ATTACH_EXIT", "3");
     auto desktop = std::make_shared<ui::QtDesktopServices>(withStandIn());
     AppLogStore::Options options;
     options.folder = temp / "Orvanta";

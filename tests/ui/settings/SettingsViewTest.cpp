@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsView.h"
 
 #include "app/LaunchAtLogin.h"
+#include "support/ScopedEnvironment.h"
 #include "support/UiTest.h"
 #include "ui/design/Divider.h"
 #include "ui/design/Label.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         // The user's settings and autostart folder of this test alone.
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        environment.set("XDG_CONFIG_HOME", folder / "config");
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString((folder / "config").string()));
     }
@@ -70,6 +71,8 @@ protected:
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
+
+    test::ScopedEnvironment environment;
 };
 
 TEST_F(SettingsViewTest, OpeningShowsEachProvidersPathAndWritesNothing) {
