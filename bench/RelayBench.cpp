@@ -387,10 +387,18 @@ std::string verdict(bool met) { return met ? "yes" : "NO"; }
 
 int main(int argc, char** argv) {
     std::string socatPath, haproxyPath;
+    // --only scan,tcp1,tcp8,rtt,idle,udp,range runs those rows alone: a busy machine's noise
+    // weighs less on short runs repeated.
+    std::string only;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--socat") socatPath = argv[i + 1];
         if (std::string(argv[i]) == "--haproxy") haproxyPath = argv[i + 1];
+        if (std::string(argv[i]) == "--only") only = "," + std::string(argv[i + 1]) + ",";
     }
+    const auto wants = [&only](const char* rows) {
+        return only.empty() || only.find("," + std::string(rows) + ",") != std::string::npos;
+    };
+    const bool peersWanted = wants("tcp1") || wants("tcp8") || wants("rtt") || wants("udp");
     ProcessStartup::prepare();
     raiseOpenFilesLimit();  // all the hard limit allows: the benchmarks open more than a bridge
     std::vector<Row> rows;
@@ -404,8 +412,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench: a scanned port answered\n");
         return seconds(Clock::now() - start);
     };
-    const double coldScan = scan();
-    const double warmScan = scan();
+    const double coldScan = wants("scan") ? scan() : 0;
+    const double warmScan = wants("scan") ? scan() : 0;
 
     auto relay = std::make_shared<TCPRelay>(loopback, relayPort, loopback, serverPort);
     relay->startBlocking(2.0);
@@ -422,7 +430,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<Peer> socatTCP;
     std::unique_ptr<Peer> socatUDP;
     std::unique_ptr<Peer> haproxy;
-    if (!socatPath.empty()) {
+    if (!socatPath.empty() && peersWanted) {
         const std::string target = std::string("TCP4:") + loopback + ":" + std::to_string(serverPort) + ",nodelay";
         socatTCP = std::make_unique<Peer>(
             socatPath,
@@ -438,7 +446,7 @@ int main(int argc, char** argv) {
     const bool withSocat = socatTCP && socatTCP->running() && socatUDP && socatUDP->running();
     if (withSocat) tcpConnect(socatPort);  // returns once socat listens
     const auto haproxyConfig = std::filesystem::temp_directory_path() / "orvanta-bench-haproxy.cfg";
-    if (!haproxyPath.empty()) {
+    if (!haproxyPath.empty() && peersWanted) {
         // Debian's haproxy with its defaults: one thread per core, no splicing.
         std::ofstream(haproxyConfig) << "global\n  maxconn 8000\n"
                                      << "defaults\n  mode tcp\n  timeout connect 5s\n  timeout client 1h\n"
@@ -457,6 +465,7 @@ int main(int argc, char** argv) {
     auto ratio = [](double value, double base) { return base > 0 ? format(value / base) : std::string("-"); };
     // TCP throughput, and with one stream the CPU each relay spends per GiB.
     for (const int streams : {1, 8}) {
+        if (!wants(streams == 1 ? "tcp1" : "tcp8")) continue;
         const Throughput direct = tcpThroughput({serverPort}, streams);
         const Throughput through = tcpThroughput({relayPort}, streams);
         Throughput viaSocat, viaHaproxy;
@@ -496,7 +505,7 @@ int main(int argc, char** argv) {
     }
 
     // Round trips.
-    {
+    if (wants("rtt")) {
         const auto direct = roundTrip(serverPort);
         const auto through = roundTrip(relayPort);
         const auto viaSocat = withSocat ? roundTrip(socatPort) : Latency{};
@@ -513,7 +522,7 @@ int main(int argc, char** argv) {
     }
 
     // Memory an idle TCP pair holds: connections that moved a byte each way and went quiet.
-    {
+    if (wants("idle")) {
         constexpr int idle = 2000;
         const auto listener = tcpListen(serverPort);
         std::vector<Fd> clients, phones;
@@ -536,7 +545,7 @@ int main(int argc, char** argv) {
     }
 
     // UDP.
-    {
+    if (wants("udp")) {
         const double direct = udpRate(serverPort);
         const double through = udpRate(relayPort);
         const double viaSocat = withSocat ? udpRate(socatPort) : 0;
@@ -556,6 +565,7 @@ int main(int argc, char** argv) {
     // A default bridge's tunnel range: 3001 TCP and 3001 UDP relays; the first time in the
     // process (the kernel's socket caches still cold) and once more.
     for (const bool cold : {true, false}) {
+        if (!wants("range")) break;
         const long rssBefore = residentBytes();
         const long fdsBefore = openDescriptors();
         std::vector<std::shared_ptr<TCPRelay>> tcp;
@@ -578,9 +588,12 @@ int main(int argc, char** argv) {
         for (auto& r : tcp) listening += r->isListening();
         for (auto& r : udp) listening += r->isListening();
 
+        // As a bridge stops its relays.
+        std::vector<RelayListener*> all;
+        for (auto& r : tcp) all.push_back(r.get());
+        for (auto& r : udp) all.push_back(r.get());
         const auto stopStart = Clock::now();
-        for (auto& r : tcp) r->stop();
-        for (auto& r : udp) r->stop();
+        RelayListener::stopAll(all);
         const double stop = seconds(Clock::now() - stopStart) * 1e3;
 
         const std::string when = cold ? " cold" : " again";
@@ -591,11 +604,13 @@ int main(int argc, char** argv) {
         rows.push_back({"  descriptors added / listening", "-", std::to_string(fds) + " / " + std::to_string(listening),
                         "-", "-", "-", "-", "-", "6002", verdict(listening == 6002)});
         rows.push_back({"stop() all 6002 relays" + when + " (ms)", "-", format(stop, 1), "-", "-", "-", "-", "-",
-                        "<= 100 ms", verdict(stop <= 100)});
+                        "<= 80 ms", verdict(stop <= 80)});
     }
-    rows.push_back({"scan 16384 refused ports at 96 (s)", "-",
-                    format(coldScan, 3) + " cold, " + format(warmScan, 3) + " warm", "-", "-", "-", "-", "-",
-                    "<= 0.25 s", verdict(coldScan <= 0.25)});
+    if (wants("scan")) {
+        rows.push_back({"scan 16384 refused ports at 96 (s)", "-",
+                        format(coldScan, 3) + " cold, " + format(warmScan, 3) + " warm", "-", "-", "-", "-", "-",
+                        "<= 0.25 s", verdict(coldScan <= 0.25)});
+    }
 
     const std::vector<std::size_t> widths = {44, 9, 24, 9, 9, 9, 12, 12, 15, 4};
     const Row header{"measure", "direct",  "orvanta", "socat", "haproxy",

@@ -10,7 +10,6 @@
 #include "platform/OpenFiles.h"
 #include "proxy/PresenceGate.h"
 #include "proxy/ProxyBridgeText.h"
-#include "relay/RelayBindError.h"
 #include "relay/TCPRelay.h"
 #include "relay/UDPFlowBudget.h"
 #include "relay/UDPRelay.h"
@@ -74,7 +73,7 @@ void ProxyBridge::postIfCurrent(const std::weak_ptr<ProxyBridge>& bridge, std::u
     });
 }
 
-// MARK: - Start sequence
+// The start sequence.
 
 void ProxyBridge::start(bool scanIfPortStale) {
     stop();
@@ -132,9 +131,7 @@ void ProxyBridge::runStartStage(const StartContext& context) {
     if (context.scanIfPortStale) {
         scanAndStart(context);
     } else {
-        finish(context.bridge, context.generation,
-               ProxyBridgeState::error(
-                   ProxyBridgeText::unreachable(profile.providerIP, port, probe, context.providerDisplayName)));
+        finish(context.bridge, context.generation, ProxyBridgeState::error(unreachableMessage(profile, port, probe)));
     }
 }
 
@@ -178,7 +175,7 @@ void ProxyBridge::finishStart(const std::weak_ptr<ProxyBridge>& bridge, std::uin
     });
 }
 
-// MARK: - The user's port scan
+// The user's port scan.
 
 void ProxyBridge::discoverDevicePort(std::function<void(const RemotePairingScanReport&)> completion) {
     const std::uint64_t scanGeneration = ++generations_->scanGeneration;
@@ -210,8 +207,6 @@ void ProxyBridge::discoverDevicePort(std::function<void(const RemotePairingScanR
     });
 }
 
-// MARK: - Stop
-
 void ProxyBridge::stop() {
     ++generations_->generation;
     ++generations_->scanGeneration;
@@ -222,67 +217,7 @@ void ProxyBridge::stop() {
     if (state_ != ProxyBridgeState::idle()) setState(ProxyBridgeState::idle());
 }
 
-// MARK: - Relay set-up
-
-ProxyBridge::PairingRelays ProxyBridge::bindPairingRelays(const std::string& localIP, const std::string& remoteHost,
-                                                          std::uint16_t remotePort, int maxAttempts,
-                                                          const std::string& displayName,
-                                                          const std::function<void(const std::string&)>& onLog,
-                                                          const PairingFailureHandler& onFailure,
-                                                          const std::shared_ptr<UDPFlowBudget>& flowBudget) {
-    auto log = [&](const std::string& line) {
-        if (onLog) onLog(displayName + ": " + line);
-    };
-    std::exception_ptr lastError = std::make_exception_ptr(RelayBindError(RelayBindError::Code::timedOut));
-
-    for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(std::max(maxAttempts, 0)) && remotePort + k <= 65535;
-         ++k) {
-        const auto localPort = static_cast<std::uint16_t>(remotePort + k);
-        // Reports count only once the pair is up: a listener given up on here is not a failure.
-        const auto armed = std::make_shared<std::atomic<bool>>(false);
-        auto failureHandler = [armed, onFailure, localPort](const char* transport) {
-            return [armed, onFailure, localPort, transport](const std::error_code& error) {
-                if (*armed && onFailure) onFailure(localPort, transport, error);
-            };
-        };
-
-        auto tcp = std::make_shared<TCPRelay>(localIP, localPort, remoteHost, remotePort);
-        tcp->onError = failureHandler("TCP");
-        try {
-            tcp->startBlocking(listenerTimeout);
-        } catch (const std::exception& error) {
-            lastError = std::current_exception();
-            if (k != 0) {
-                log("local port " + std::to_string(localPort) + " unavailable for TCP (" + plainDescription(error) +
-                    "), trying next\u2026");
-            }
-            continue;
-        }
-
-        auto udp =
-            std::make_shared<UDPRelay>(localIP, localPort, remoteHost, remotePort, UDPRelay::Limits{}, flowBudget);
-        udp->onError = failureHandler("UDP");
-        try {
-            udp->startBlocking(listenerTimeout);
-        } catch (const std::exception& error) {
-            tcp->stop();
-            lastError = std::current_exception();
-            log("local port " + std::to_string(localPort) + " usable for TCP but not UDP (" + plainDescription(error) +
-                "), trying next\u2026");
-            continue;
-        }
-
-        if (k != 0) {
-            log("local port " + std::to_string(remotePort) +
-                " was unavailable on this Mac \u2014 relaying the "
-                "RemotePairing control channel on " +
-                std::to_string(localPort) + " instead.");
-        }
-        *armed = true;
-        return {localPort, std::move(tcp), std::move(udp)};
-    }
-    std::rethrow_exception(lastError);
-}
+// Relay set-up.
 
 void ProxyBridge::performStart(const std::string& localIP, std::uint16_t devicePort) {
     const std::uint64_t generation = generations_->generation;
@@ -303,22 +238,13 @@ void ProxyBridge::performStart(const std::string& localIP, std::uint16_t deviceP
         return;
     }
     RelaySet relays(relayFailureHandler(generation), flowBudget);
-    PairingRelays pairing;
     try {
         const std::weak_ptr<ProxyBridge> weak = weak_from_this();
-        pairing = bindPairingRelays(
-            localIP, profile.providerIP, devicePort, pairingBindAttempts, profile.displayName, onLog,
-            [weak, generation](std::uint16_t port, const std::string& transport, const std::error_code& error) {
-                MainQueue::post([weak, generation, port, transport, error] {
-                    if (const auto self = weak.lock()) {
-                        self->handleCriticalRelayFailure(port, transport, error, generation);
-                    }
-                });
-            },
-            flowBudget);
-        relays.addControlChannel(pairing.tcp, pairing.udp, devicePort);
+        const std::uint16_t localPort =
+            relays.bindControlChannel(localIP, profile.providerIP, devicePort, pairingBindAttempts, listenerTimeout,
+                                      [this](const std::string& line) { log(line); });
 
-        dnsProxy_->registerProxyRecord(profile.bonjourName, profile.serviceType, "local", pairing.localPort,
+        dnsProxy_->registerProxyRecord(profile.bonjourName, profile.serviceType, "local", localPort,
                                        profile.bonjourHost, localIP, registrationInterface_, profile.txtRecord);
 
         relays.openRange(localIP, profile.providerIP, profile.tunnelPortRangeStart, profile.tunnelPortRangeEnd,
@@ -326,7 +252,7 @@ void ProxyBridge::performStart(const std::string& localIP, std::uint16_t deviceP
 
         relaySet_ = std::move(relays);
         std::string line = "port " + std::to_string(devicePort);
-        if (pairing.localPort != devicePort) line += " (relayed locally on " + std::to_string(pairing.localPort) + ")";
+        if (localPort != devicePort) line += " (relayed locally on " + std::to_string(localPort) + ")";
         // Counted as they are: a range listener that could not open has told its failure already.
         const auto listening = [](const auto& relays) {
             return std::count_if(relays.begin(), relays.end(), [](const auto& relay) { return relay->isListening(); });
@@ -343,7 +269,7 @@ void ProxyBridge::performStart(const std::string& localIP, std::uint16_t deviceP
         tunnelPortWatcher_->start();
     } catch (const std::exception& error) {
         relays.closeAll();  // the control channel and the range opened so far
-        setState(ProxyBridgeState::error(plainDescription(error)));
+        setState(ProxyBridgeState::error(ProxyBridgeText::plainDescription(error)));
     }
 }
 
@@ -362,6 +288,12 @@ RelaySet::FailureHandler ProxyBridge::relayFailureHandler(std::uint64_t generati
         if (weak.expired()) return;
         const std::string port = std::to_string(failure.port);
         const std::string transport = failure.transport;
+        if (failure.role == RelaySet::Role::controlChannel) {
+            MainQueue::post([weak, generation, failure] {
+                if (const auto self = weak.lock()) self->handleCriticalRelayFailure(failure, generation);
+            });
+            return;
+        }
         if (failure.role == RelaySet::Role::tunnelRange) {
             if (log)
                 log(name + ": tunnel-range " + transport + " relay on port " + port +
@@ -384,11 +316,11 @@ RelaySet::FailureHandler ProxyBridge::relayFailureHandler(std::uint64_t generati
     };
 }
 
-void ProxyBridge::handleCriticalRelayFailure(std::uint16_t port, const std::string& transport,
-                                             const std::error_code& error, std::uint64_t generation) {
+void ProxyBridge::handleCriticalRelayFailure(const RelaySet::Failure& failure, std::uint64_t generation) {
     // A report from before a stop or restart is about relays that are gone.
     if (generations_->generation != generation) return;
-    const std::string text = ProxyBridgeText::controlChannelFailed(transport, port, error.message());
+    const std::string text =
+        ProxyBridgeText::controlChannelFailed(failure.transport, failure.port, failure.error.message());
     log(text);
     setState(ProxyBridgeState::error(text));
 }
@@ -415,11 +347,12 @@ void ProxyBridge::handleDiscoveredTunnelPort(std::uint16_t port, std::uint64_t g
         relaySet_.add(std::move(pair));
         log("live tunnel port " + portText + " discovered, relay open");
     } catch (const std::exception& error) {
-        log("failed to open relay for discovered tunnel port " + portText + ": " + plainDescription(error));
+        log("failed to open relay for discovered tunnel port " + portText + ": " +
+            ProxyBridgeText::plainDescription(error));
     }
 }
 
-// MARK: - Helpers
+// Helpers.
 
 void ProxyBridge::setState(ProxyBridgeState state) {
     state_ = std::move(state);
@@ -451,11 +384,6 @@ std::int64_t ProxyBridge::wireProtocolVersion(const std::map<std::string, std::s
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size()) return fallback;
     return value;
-}
-
-std::string ProxyBridge::plainDescription(const std::exception& error) {
-    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) return system->code().message();
-    return error.what();
 }
 
 }  // namespace orvanta

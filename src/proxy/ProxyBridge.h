@@ -27,7 +27,6 @@ class DNSServiceProxy;
 class DeviceCtlLister;
 class TCPRelay;
 class TunnelPortWatcher;
-class UDPFlowBudget;
 class UDPRelay;
 
 // Makes one stored phone, reachable at its mesh-VPN address, look local: checks that the
@@ -43,16 +42,6 @@ public:
     // The Wi-Fi interface and its address: relays listen on the address, the registration
     // is made on the interface.
     using LocalIPFunction = std::function<WiFiAddress()>;
-
-    // The bound control-channel pair.
-    struct PairingRelays {
-        std::uint16_t localPort = 0;
-        std::shared_ptr<TCPRelay> tcp;
-        std::shared_ptr<UDPRelay> udp;
-    };
-    // Told a control-channel relay's failure after it is up: local port, "TCP" or "UDP", error.
-    using PairingFailureHandler =
-        std::function<void(std::uint16_t localPort, const std::string& transport, const std::error_code& error)>;
 
     // Nothing starts. localIP gives this machine's current Wi-Fi interface and IPv4 address.
     ProxyBridge(DeviceProfile profile, LocalIPFunction localIP, ToolPaths tools = {}, ProxyBridgeProbes probes = {});
@@ -89,19 +78,6 @@ public:
                                           RemotePairingProbeResult probe);
     // The TXT "ver" value as a decimal integer, else 19.
     static std::int64_t wireProtocolVersion(const std::map<std::string, std::string>& txtRecord);
-
-    // Main queue; blocks up to 2 s per listener. Binds a TCP and a UDP relay on the same
-    // local port, the remote port first, else the next ports above it (maxAttempts in all,
-    // never past 65535). Throws the last listener error. onFailure, when set, is told the
-    // pair's later failures; the UDP relay's flows count against flowBudget, when given.
-    static PairingRelays bindPairingRelays(const std::string& localIP, const std::string& remoteHost,
-                                           std::uint16_t remotePort, int maxAttempts, const std::string& displayName,
-                                           const std::function<void(const std::string&)>& onLog,
-                                           const PairingFailureHandler& onFailure = {},
-                                           const std::shared_ptr<UDPFlowBudget>& flowBudget = {});
-
-    // The plain description of an error: a system_error's message without its context.
-    static std::string plainDescription(const std::exception& error);
 
     static constexpr PortRange scanRange{49152, 65535};
     static constexpr int scanConcurrency = 96;
@@ -148,11 +124,11 @@ private:
     void performStart(const std::string& localIP, std::uint16_t devicePort);
     // The error text when the open-files limit leaves fewer descriptors free than `needed`.
     static std::optional<std::string> openFilesShortage(std::size_t needed);
-    void handleCriticalRelayFailure(std::uint16_t port, const std::string& transport, const std::error_code& error,
-                                    std::uint64_t generation);
+    void handleCriticalRelayFailure(const RelaySet::Failure& failure, std::uint64_t generation);
     void handleDiscoveredTunnelPort(std::uint16_t port, std::uint64_t generation, const std::string& localIP);
     // A relay set's failure handler for the start of `generation`: logs from the relay's
-    // queue and hops to the main queue for what changes.
+    // queue and hops to the main queue for what changes. A control-channel failure puts
+    // the bridge in error.
     RelaySet::FailureHandler relayFailureHandler(std::uint64_t generation);
     void setState(ProxyBridgeState state);
     void log(const std::string& line) const;

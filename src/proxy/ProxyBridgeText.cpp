@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <system_error>
 
 namespace orvanta {
 
@@ -78,6 +79,11 @@ std::string ProxyBridgeText::probeReason(RemotePairingProbeResult probe) {
         case RemotePairingProbeResult::speaksRemotePairing: return "speaks RemotePairing";
     }
     return {};
+}
+
+std::string ProxyBridgeText::plainDescription(const std::exception& error) {
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) return system->code().message();
+    return error.what();
 }
 
 }  // namespace orvanta

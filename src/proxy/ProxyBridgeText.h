@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct ProxyBridgeText {
 
     // The descriptors a start needs and those the open-files limit leaves free.
     static std::string notEnoughOpenFiles(std::size_t needed, std::size_t free);
+
+    // The plain description of an error: a system_error's message without its context.
+    static std::string plainDescription(const std::exception& error);
 
     // The reason in the "did not respond to RemotePairing (…)" log line.
     static std::string probeReason(RemotePairingProbeResult probe);

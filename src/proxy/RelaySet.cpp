@@ -1,9 +1,13 @@
 #include "proxy/RelaySet.h"
 
+#include "proxy/ProxyBridgeText.h"
+#include "relay/RelayBindError.h"
 #include "relay/TCPRelay.h"
 #include "relay/UDPRelay.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <utility>
 
 namespace orvanta {
@@ -11,29 +15,86 @@ namespace orvanta {
 RelaySet::RelaySet(FailureHandler onFailure, std::shared_ptr<UDPFlowBudget> flowBudget)
     : onFailure_(std::move(onFailure)), flowBudget_(std::move(flowBudget)) {}
 
-void RelaySet::addControlChannel(std::shared_ptr<TCPRelay> tcp, std::shared_ptr<UDPRelay> udp,
-                                 std::uint16_t devicePort) {
-    tcp_.insert(tcp_.begin(), std::move(tcp));
-    udp_.insert(udp_.begin(), std::move(udp));
-    covered_.insert(devicePort);
-    hasControlChannel_ = true;
+std::function<void(const std::error_code&)> RelaySet::failureHandler(Role role, std::uint16_t port, std::uint64_t id,
+                                                                     const char* transport) const {
+    return [onFailure = onFailure_, role, port, id, transport](const std::error_code& error) {
+        if (onFailure) onFailure({role, port, transport, error, id});
+    };
+}
+
+std::uint16_t RelaySet::bindControlChannel(const std::string& localIP, const std::string& remoteHost,
+                                           std::uint16_t devicePort, int maxAttempts, double timeoutSeconds,
+                                           const LogFunction& log) {
+    auto note = [&](const std::string& line) {
+        if (log) log(line);
+    };
+    std::exception_ptr lastError = std::make_exception_ptr(RelayBindError(RelayBindError::Code::timedOut));
+
+    for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(std::max(maxAttempts, 0)) && devicePort + k <= 65535;
+         ++k) {
+        const auto localPort = static_cast<std::uint16_t>(devicePort + k);
+        const std::uint64_t id = nextID_++;
+        // Reports count only once the pair is up: a listener given up on here is not a failure.
+        const auto armed = std::make_shared<std::atomic<bool>>(false);
+        auto armedHandler = [&](const char* transport) {
+            return [armed, inner = failureHandler(Role::controlChannel, localPort, id, transport)](
+                       const std::error_code& error) {
+                if (*armed) inner(error);
+            };
+        };
+
+        auto tcp = std::make_shared<TCPRelay>(localIP, localPort, remoteHost, devicePort);
+        tcp->onError = armedHandler("TCP");
+        try {
+            tcp->startBlocking(timeoutSeconds);
+        } catch (const std::exception& error) {
+            lastError = std::current_exception();
+            if (k != 0) {
+                note("local port " + std::to_string(localPort) + " unavailable for TCP (" +
+                     ProxyBridgeText::plainDescription(error) + "), trying next\u2026");
+            }
+            continue;
+        }
+
+        auto udp =
+            std::make_shared<UDPRelay>(localIP, localPort, remoteHost, devicePort, UDPRelay::Limits{}, flowBudget_);
+        udp->onError = armedHandler("UDP");
+        try {
+            udp->startBlocking(timeoutSeconds);
+        } catch (const std::exception& error) {
+            tcp->stop();
+            lastError = std::current_exception();
+            note("local port " + std::to_string(localPort) + " usable for TCP but not UDP (" +
+                 ProxyBridgeText::plainDescription(error) + "), trying next\u2026");
+            continue;
+        }
+
+        if (k != 0) {
+            note("local port " + std::to_string(devicePort) +
+                 " was unavailable on this Mac \u2014 relaying the RemotePairing control channel on " +
+                 std::to_string(localPort) + " instead.");
+        }
+        *armed = true;
+        tcp_.insert(tcp_.begin(), std::move(tcp));
+        udp_.insert(udp_.begin(), std::move(udp));
+        covered_.insert(devicePort);
+        held_.insert(id);
+        hasControlChannel_ = true;
+        return localPort;
+    }
+    std::rethrow_exception(lastError);
 }
 
 RelaySet::Pair RelaySet::open(Role role, const std::string& localIP, std::uint16_t port,
                               const std::string& remoteHost) {
     Pair pair;
     pair.id = nextID_++;
-    auto handler = [onFailure = onFailure_, role, port, id = pair.id](const char* transport) {
-        return [onFailure, role, port, id, transport](const std::error_code& error) {
-            if (onFailure) onFailure({role, port, transport, error, id});
-        };
-    };
     pair.tcp = std::make_shared<TCPRelay>(localIP, port, remoteHost, port);
-    pair.tcp->onError = handler("TCP");
+    pair.tcp->onError = failureHandler(role, port, pair.id, "TCP");
     pair.tcp->start();
     try {
         pair.udp = std::make_shared<UDPRelay>(localIP, port, remoteHost, port, UDPRelay::Limits{}, flowBudget_);
-        pair.udp->onError = handler("UDP");
+        pair.udp->onError = failureHandler(role, port, pair.id, "UDP");
         pair.udp->start();
     } catch (...) {
         pair.tcp->stop();
@@ -86,8 +147,11 @@ void RelaySet::stopPairsOn(std::uint16_t port) {
 }
 
 void RelaySet::closeAll() {
-    for (const auto& relay : tcp_) relay->stop();
-    for (const auto& relay : udp_) relay->stop();
+    std::vector<RelayListener*> relays;
+    relays.reserve(tcp_.size() + udp_.size());
+    for (const auto& relay : tcp_) relays.push_back(relay.get());
+    for (const auto& relay : udp_) relays.push_back(relay.get());
+    RelayListener::stopAll(relays);
     tcp_.clear();
     udp_.clear();
     covered_.clear();

@@ -21,7 +21,7 @@ class UDPRelay;
 // except the failure handler.
 class RelaySet {
 public:
-    enum class Role { tunnelRange, discovered };
+    enum class Role { controlChannel, tunnelRange, discovered };
 
     // A TCP and a UDP relay on one port; `id` names this opening of it.
     struct Pair {
@@ -32,20 +32,29 @@ public:
 
     struct Failure {
         Role role;
-        std::uint16_t port;
+        std::uint16_t port;     // the local port
         const char* transport;  // "TCP" or "UDP"
         std::error_code error;
         std::uint64_t pairID;
     };
-    // Told on the relay's queue when a listener opened by open() fails, at its start or later.
+    // Told on the relay's queue when a listener of this set fails: one opened by open(), at
+    // its start or later; the control channel's only once it is bound.
     using FailureHandler = std::function<void(const Failure&)>;
+    using LogFunction = std::function<void(const std::string&)>;
 
     // The UDP relays it opens share flowBudget, the bridge's cap on UDP flows (none: no cap
     // beyond each relay's own).
     explicit RelaySet(FailureHandler onFailure = {}, std::shared_ptr<UDPFlowBudget> flowBudget = {});
 
-    // Adds the bound control-channel pair; its failures go where its binding sent them.
-    void addControlChannel(std::shared_ptr<TCPRelay> tcp, std::shared_ptr<UDPRelay> udp, std::uint16_t devicePort);
+    // Blocks up to timeoutSeconds per listener. Binds the control channel, a TCP and a UDP
+    // relay on one local port forwarding to remoteHost:devicePort: on devicePort, else on the
+    // next ports above it (maxAttempts in all, never past 65535), logging each port given
+    // up on (the line's text without the bridge's name). Adds the pair first, covering
+    // devicePort, and returns its local port; throws the last listener error, with nothing
+    // of this call left open.
+    std::uint16_t bindControlChannel(const std::string& localIP, const std::string& remoteHost,
+                                     std::uint16_t devicePort, int maxAttempts, double timeoutSeconds,
+                                     const LogFunction& log);
     // Creates and starts a TCP and a UDP relay on localIP:port forwarding to remoteHost:port;
     // nothing is added yet. Throws what start() throws, with nothing of this call left open.
     Pair open(Role role, const std::string& localIP, std::uint16_t port, const std::string& remoteHost);
@@ -71,6 +80,10 @@ public:
     const std::set<std::uint16_t>& coveredPorts() const noexcept { return covered_; }
 
 private:
+    // A failure handler for one listener of the pair `id` on `port`.
+    std::function<void(const std::error_code&)> failureHandler(Role role, std::uint16_t port, std::uint64_t id,
+                                                               const char* transport) const;
+
     FailureHandler onFailure_;
     std::shared_ptr<UDPFlowBudget> flowBudget_;
     std::vector<std::shared_ptr<TCPRelay>> tcp_;

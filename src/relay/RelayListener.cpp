@@ -1,5 +1,6 @@
 #include "relay/RelayListener.h"
 
+#include "platform/IoThreads.h"
 #include "relay/RelayBindError.h"
 
 #include <asio/error.hpp>
@@ -7,6 +8,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
+#include <map>
 #include <optional>
 
 namespace orvanta {
@@ -106,6 +109,45 @@ void RelayListener::stop() {
     std::lock_guard guard(mutex_);
     ++generation_;
     closeAll();
+}
+
+void RelayListener::stopAll(const std::vector<RelayListener*>& relays) {
+    // On an I/O thread, waiting for the others could wait for this thread itself.
+    if (IoThreads::currentContext()) {
+        for (RelayListener* relay : relays) relay->stop();
+        return;
+    }
+    std::map<asio::io_context*, std::vector<RelayListener*>> byThread;
+    for (RelayListener* relay : relays)
+        byThread[&relay->queue_.executor().get_inner_executor().context()].push_back(relay);
+
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::size_t left = 0;
+        std::exception_ptr error;
+    } wait;
+    wait.left = byThread.size();
+    for (auto& [context, own] : byThread) {
+        // Not on any relay's queue: stop() takes each relay's own guard, and the queue may
+        // be busy with a relay of the same thread.
+        asio::post(*context, [&wait, &own] {
+            std::exception_ptr error;
+            for (RelayListener* relay : own) {
+                try {
+                    relay->stop();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            }
+            std::lock_guard guard(wait.mutex);
+            if (error && !wait.error) wait.error = error;
+            if (--wait.left == 0) wait.done.notify_all();
+        });
+    }
+    std::unique_lock lock(wait.mutex);
+    wait.done.wait(lock, [&] { return wait.left == 0; });  // blocks until every port is free
+    if (wait.error) std::rethrow_exception(wait.error);
 }
 
 bool RelayListener::isListening() const {

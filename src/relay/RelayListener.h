@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace orvanta {
 
@@ -38,6 +39,11 @@ public:
     // Closes the listener and every connection before it returns, so the port can be bound
     // again at once. Calling it again, or before any start, does nothing.
     void stop();
+    // Stops every relay given, as stop() does, before it returns. Off the I/O threads each
+    // I/O thread stops its own relays, all threads at once: there a close cancels the
+    // relay's waits without waking the thread, and the wake-ups, one per relay, cost more
+    // than the closes when a bridge stops its thousands.
+    static void stopAll(const std::vector<RelayListener*>& relays);
 
     // Called on the relay's queue when the listener fails after a start. Set it before starting.
     std::function<void(const std::error_code&)> onError;

@@ -1,8 +1,8 @@
 #include "relay/UDPRelay.h"
 
-#include <asio/post.hpp>
+#include "platform/UDPListenerSocket.h"
 
-#include <sys/socket.h>
+#include <asio/post.hpp>
 
 #include <algorithm>
 #include <array>
@@ -28,12 +28,6 @@ constexpr int listenerReceiveBuffer = 16 << 20;
 std::array<char, 65536>& scratch() {
     thread_local auto buffer = std::make_unique<std::array<char, 65536>>();
     return *buffer;
-}
-
-void setLargeReceiveBuffer(int fd) {
-    // SO_RCVBUFFORCE passes the cap where the process may; otherwise the capped size.
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &listenerReceiveBuffer, sizeof listenerReceiveBuffer) != 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &listenerReceiveBuffer, sizeof listenerReceiveBuffer);
 }
 
 bool wouldBlock(const std::error_code& error) {
@@ -252,12 +246,7 @@ std::error_code UDPRelay::openListener(const asio::ip::address& address) {
     try {
         auto listener = std::make_shared<udp::socket>(queue().executor());
         listener->open(endpoint.protocol(), error);
-#if !defined(__linux__)
-        // Where address reuse keeps a second UDP bind of a busy port failing, allow it as for
-        // TCP. On Linux it would let two sockets share the port and hide that it is taken.
-        if (!error) listener->set_option(udp::socket::reuse_address(true), error);
-#endif
-        if (!error) setLargeReceiveBuffer(listener->native_handle());
+        if (!error) error = UDPListenerSocket::prepare(listener->native_handle(), listenerReceiveBuffer);
         if (!error) listener->bind(endpoint, error);
         if (!error) listener->non_blocking(true, error);
         if (!error) {

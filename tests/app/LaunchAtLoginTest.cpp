@@ -14,10 +14,7 @@ namespace orvanta {
 namespace {
 
 using test::TemporaryDirectory;
-
-void writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using test::writeFile;
 
 TEST(LaunchAtLoginTest, EnableWritesAnEntryThatReadsBackAndDisableRemovesIt) {
     TemporaryDirectory home;
@@ -77,15 +74,15 @@ TEST(LaunchAtLoginTest, AnEntrySwitchedOffByTheDesktopReadsAsOff) {
     TemporaryDirectory folder;
     const std::string exe = "/usr/bin/orvanta";
     const std::string start = "[Desktop Entry]\nType=Application\nExec=\"/usr/bin/orvanta\"\n";
-    writeText(folder / "app.orvanta.Orvanta.desktop", start + "Hidden=true\n");
+    writeFile(folder / "app.orvanta.Orvanta.desktop", start + "Hidden=true\n");
     EXPECT_FALSE(LaunchAtLogin::isEnabled(folder.path(), exe));
-    writeText(folder / "app.orvanta.Orvanta.desktop", start + "X-GNOME-Autostart-enabled=false\n");
+    writeFile(folder / "app.orvanta.Orvanta.desktop", start + "X-GNOME-Autostart-enabled=false\n");
     EXPECT_FALSE(LaunchAtLogin::isEnabled(folder.path(), exe));
     // Keys of another group do not count.
-    writeText(folder / "app.orvanta.Orvanta.desktop", start + "[Desktop Action quit]\nHidden=true\n");
+    writeFile(folder / "app.orvanta.Orvanta.desktop", start + "[Desktop Action quit]\nHidden=true\n");
     EXPECT_TRUE(LaunchAtLogin::isEnabled(folder.path(), exe));
     // Enabling again switches it on.
-    writeText(folder / "app.orvanta.Orvanta.desktop", start + "Hidden=true\n");
+    writeFile(folder / "app.orvanta.Orvanta.desktop", start + "Hidden=true\n");
     LaunchAtLogin::enable(folder.path(), exe);
     EXPECT_TRUE(LaunchAtLogin::isEnabled(folder.path(), exe));
 }
@@ -93,7 +90,7 @@ TEST(LaunchAtLoginTest, AnEntrySwitchedOffByTheDesktopReadsAsOff) {
 // Tests run as root, whom permissions do not stop: a file where a folder must be does.
 TEST(LaunchAtLoginTest, AFolderThatCannotBeWrittenThrowsTheSystemsError) {
     TemporaryDirectory home;
-    writeText(home / "config", "not a folder");
+    writeFile(home / "config", "not a folder");
     try {
         LaunchAtLogin::enable(home / "config/autostart", "/usr/bin/orvanta");
         FAIL() << "no error";

@@ -20,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::PlainPort;
 using test::TemporaryDirectory;
+using test::writeFile;
 
 constexpr const char* kOpenSSL = "/usr/bin/openssl";
 
@@ -27,10 +28,6 @@ void runOpenSSL(const std::vector<std::string>& arguments) {
     auto process = Subprocess::launch(kOpenSSL, arguments, {Subprocess::Output::discard, Subprocess::Output::collect});
     if (process->waitUntilExit() != 0)
         throw std::runtime_error("openssl " + arguments.front() + " failed: " + process->standardError());
-}
-
-void writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 // A certificate authority made for the test run, a server certificate it signed for
@@ -56,7 +53,7 @@ struct Certificates {
                                     "-addext", "keyUsage=critical,keyCertSign,cRLSign"}));
         runOpenSSL(args({"req", "-new"}, {"-keyout", serverKey.string(), "-out", (dir / "server.csr").string(), "-subj",
                                           "/CN=127.0.0.1"}));
-        writeText(dir / "server.ext",
+        writeFile(dir / "server.ext",
                   "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
                   "extendedKeyUsage=serverAuth\n");
         runOpenSSL({"x509", "-req", "-in", (dir / "server.csr").string(), "-CA", caFile.string(), "-CAkey",
@@ -111,7 +108,7 @@ public:
     void serve(const std::string& path, const std::string& response) {
         const auto file = root_ / path;
         std::filesystem::create_directories(file.parent_path());
-        writeText(file.string() + ".new", response);
+        writeFile(file.string() + ".new", response);
         std::filesystem::rename(file.string() + ".new", file);
     }
 

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
@@ -32,24 +30,6 @@ using Clock = std::chrono::steady_clock;
 using Datagram = std::vector<std::uint8_t>;
 
 const char* const ip = "/usr/sbin/ip";
-
-// veth carrier comes up a moment after `ip link set up`; the check only uses RUNNING links.
-bool waitUntilRunning(const std::string& interface) {
-    const auto deadline = Clock::now() + 10s;
-    while (Clock::now() < deadline) {
-        ifaddrs* list = nullptr;
-        bool running = false;
-        if (::getifaddrs(&list) == 0) {
-            for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-                if (interface == entry->ifa_name && (entry->ifa_flags & IFF_RUNNING)) running = true;
-            }
-            ::freeifaddrs(list);
-        }
-        if (running) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
 
 void addVethInterface(const std::string& name, const std::string& cidr) {
     const std::vector<std::vector<std::string>> steps = {
@@ -112,7 +92,7 @@ private:
 TEST_F(LocalHostPresenceCheckNetTest, AResponderForTheNameMakesItPresentAndOtherNamesAbsent) {
     if (::access(AvahiResponder::daemonPath, X_OK) != 0) GTEST_SKIP() << "avahi-daemon is not installed";
     test::addEn0("192.0.2.10/24");
-    ASSERT_TRUE(waitUntilRunning("en0"));
+    ASSERT_TRUE(test::waitUntilRunning("en0", true, 10s));
     test::TemporaryDirectory folder;
     AvahiResponder avahi(folder, "orvanta-phone");
 
@@ -208,8 +188,8 @@ TEST_F(LocalHostPresenceCheckNetTest, OnlyAMatchingResponseWithAnswersCounts) {
     // socket is watched.
     test::addEn0("192.0.2.10/24");
     addVethInterface("en1", "198.51.100.10/24");
-    ASSERT_TRUE(waitUntilRunning("en0"));
-    ASSERT_TRUE(waitUntilRunning("en1"));
+    ASSERT_TRUE(test::waitUntilRunning("en0", true, 10s));
+    ASSERT_TRUE(test::waitUntilRunning("en1", true, 10s));
 
     const auto nearMisses = [](std::uint16_t id) {
         return std::vector<Datagram>{
@@ -246,7 +226,7 @@ TEST_F(LocalHostPresenceCheckNetTest, OnlyAMatchingResponseWithAnswersCounts) {
 
 TEST_F(LocalHostPresenceCheckNetTest, ASignalDuringTheWaitIsNoAnswer) {
     test::addEn0("192.0.2.10/24");
-    ASSERT_TRUE(waitUntilRunning("en0"));
+    ASSERT_TRUE(test::waitUntilRunning("en0", true, 10s));
     struct sigaction action {};
     action.sa_handler = [](int) {};
     ::sigemptyset(&action.sa_mask);

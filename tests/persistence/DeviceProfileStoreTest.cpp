@@ -15,6 +15,7 @@ namespace {
 using nlohmann::json;
 using test::localTime;
 using test::TemporaryDirectory;
+using test::writeFile;
 
 DeviceProfile profile(const std::string& host, std::optional<std::string> provider = "tailscale") {
     auto p = DeviceProfile::draft(host + " phone");
@@ -23,10 +24,6 @@ DeviceProfile profile(const std::string& host, std::optional<std::string> provid
     p.providerID = std::move(provider);
     p.providerIP = "100.64.0.1";
     return p;
-}
-
-void writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
@@ -146,7 +143,7 @@ TEST_F(DeviceProfileStoreTest, UnreadableFileIsSetAsideBeforeTheNextSave) {
         std::filesystem::remove_all(folder);
         diagnostics.clear();
         std::filesystem::create_directories(folder);
-        writeText(folder / "devices.json", document);
+        writeFile(folder / "devices.json", document);
 
         auto store = makeStore();
         EXPECT_TRUE(store->load().empty());
@@ -170,7 +167,7 @@ TEST_F(DeviceProfileStoreTest, UnreadableFileIsSetAsideBeforeTheNextSave) {
 TEST_F(DeviceProfileStoreTest, SetAsideCopiesNeverOverwriteEachOther) {
     std::filesystem::create_directories(folder);
     for (int round = 0; round < 2; ++round) {
-        writeText(folder / "devices.json", "garbage " + std::to_string(round));
+        writeFile(folder / "devices.json", "garbage " + std::to_string(round));
         auto store = makeStore();
         store->load();
         store->save({});
@@ -187,17 +184,17 @@ TEST_F(DeviceProfileStoreTest, StartRemovesTheTemporaryFilesOfUnfinishedSaves) {
                                      "devices.json.Ab12Cd", "x.devices.json.Ab12Cd", ".diagnostics.log.Ab12Cd",
                                      ".devices.json.dIr123"};
     for (const auto& name : kept) {
-        if (!std::filesystem::exists(folder / name)) writeText(folder / name, "kept");
+        if (!std::filesystem::exists(folder / name)) writeFile(folder / name, "kept");
     }
     // Another user's file of the pattern is not ours to remove (only root can make one).
     if (::geteuid() == 0) {
-        writeText(folder / ".devices.json.Other1", "kept");
+        writeFile(folder / ".devices.json.Other1", "kept");
         ASSERT_EQ(::chown((folder / ".devices.json.Other1").c_str(), 4242, 4242), 0);
         kept.push_back(".devices.json.Other1");
     }
-    writeText(folder / ".devices.json.Ab12Cd", "[{\"displayName\":");
-    writeText(folder / ".devices.json.zZ09aQ", "");
-    writeText(folder / "devices.json", "[]");
+    writeFile(folder / ".devices.json.Ab12Cd", "[{\"displayName\":");
+    writeFile(folder / ".devices.json.zZ09aQ", "");
+    writeFile(folder / "devices.json", "[]");
 
     auto store = makeStore();
     auto expected = kept;
@@ -208,7 +205,7 @@ TEST_F(DeviceProfileStoreTest, StartRemovesTheTemporaryFilesOfUnfinishedSaves) {
 
 TEST_F(DeviceProfileStoreTest, EmptyFileIsNoProfilesAndNothingToSetAside) {
     std::filesystem::create_directories(folder);
-    writeText(folder / "devices.json", "");
+    writeFile(folder / "devices.json", "");
     auto store = makeStore();
     EXPECT_TRUE(store->load().empty());
     store->upsert(profile("a.local"));

@@ -68,8 +68,8 @@ TEST(SubprocessTest, TerminateEndsAndReapsTheChild) {
     child->terminate();
     EXPECT_EQ(child->waitUntilExit(), SIGTERM);
     EXPECT_TRUE(child->terminatedBySignal());
-    EXPECT_NE(::kill(pid, 0), 0);  // reaped: no zombie left
-    child->terminate();            // after exit: nothing to signal
+    EXPECT_TRUE(test::processGone(pid));  // reaped: no zombie left
+    child->terminate();                   // after exit: nothing to signal
 }
 
 // With SIGCHLD ignored the kernel reaps children itself and waitpid has no status to give:
@@ -107,8 +107,7 @@ TEST(SubprocessTest, DroppedHandleStillReapsAndLeavesTheChildRunning) {
     const int writer = ::open(gate.c_str(), O_WRONLY);  // lets cat open it, read end of file and exit
     ASSERT_GE(writer, 0);
     ::close(writer);
-    for (int i = 0; i < 1000 && ::kill(pid, 0) == 0; ++i) ::usleep(10000);
-    EXPECT_NE(::kill(pid, 0), 0);  // exited and reaped by the monitor
+    EXPECT_TRUE(test::eventually([&] { return test::processGone(pid); }, 10s));  // exited and reaped by the monitor
 }
 
 TEST(SubprocessTest, ChildInheritsOnlyTheStandardDescriptors) {

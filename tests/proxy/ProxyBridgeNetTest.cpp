@@ -67,6 +67,10 @@ protected:
         test::addEn0(std::string(kMac) + "/24");
         ASSERT_EQ(test::run("/usr/sbin/ip", {"addr", "replace", std::string(kPhone) + "/32", "dev", "lo"}), 0);
         test::raiseOpenFilesLimit();
+        // The connections of earlier tests linger on ephemeral ports of the Mac's address,
+        // which by default overlap the default tunnel range: this namespace takes its own
+        // below it, so every range listener finds its port free.
+        std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "24000 40000";
 
         std::ofstream(dir / "ps.txt").close();
         std::ofstream(dir / "log.txt") << "2025-03-14 09:26:53.402 Df remotepairingd[412:2f1c] Got tunnel endpoint: "

@@ -1,6 +1,5 @@
 #include "proxy/ProxyBridge.h"
 
-#include "proxy/ProxyBridgeText.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +137,7 @@ struct UnreachableCase {
     const char* name;
     R probe;
     std::string reason;
+    std::string text;  // the error, as the user's wording recognises it
 };
 void PrintTo(const UnreachableCase& c, std::ostream* os) { *os << c.name; }
 
@@ -168,20 +168,27 @@ TEST_P(ProxyBridgeUnreachableTest, StalePortWithoutScanFailsWithItsText) {
     bridge->start(false);
     ASSERT_TRUE(runUntil([&] { return recorder.states.size() == 2; }));
     EXPECT_EQ(recorder.states[0], ProxyBridgeState::pairing());
-    EXPECT_EQ(recorder.states[1],
-              ProxyBridgeState::error(ProxyBridgeText::unreachable("100.90.1.2", 49200, c.probe, "Manual IP")));
+    EXPECT_EQ(recorder.states[1], ProxyBridgeState::error(c.text));
     EXPECT_EQ(probed, std::vector<std::string>{"100.90.1.2:49200 v20 3.000000/3.000000"});
     EXPECT_EQ(scans, 0);
     EXPECT_TRUE(hasLog("Test iPhone: 100.90.1.2:49200 did not respond to RemotePairing (" + c.reason + ")."));
     bridge->stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Probes, ProxyBridgeUnreachableTest,
-                         ::testing::Values(UnreachableCase{"refused", R::refused, "connection refused, port closed"},
-                                           UnreachableCase{"noResponse", R::noResponse, "no response"},
-                                           UnreachableCase{"openButSilent", R::openButSilent,
-                                                           "port open but not speaking RemotePairing protocol"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Probes, ProxyBridgeUnreachableTest,
+    ::testing::Values(UnreachableCase{"refused", R::refused, "connection refused, port closed",
+                                      "100.90.1.2:49200 refused the connection \u2014 the device's RemotePairing "
+                                      "port may have changed. Use 'Scan port' to find the current port."},
+                      UnreachableCase{"noResponse", R::noResponse, "no response",
+                                      "100.90.1.2:49200 is not responding \u2014 confirm Manual IP is connected "
+                                      "on the iPhone."},
+                      UnreachableCase{"openButSilent", R::openButSilent,
+                                      "port open but not speaking RemotePairing protocol",
+                                      "100.90.1.2:49200 is open but not speaking the RemotePairing protocol "
+                                      "(this port is likely Manual IP's own service). Use 'Scan port' to find "
+                                      "the correct port."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProxyBridgeStartTest, StillLiveHostFailsWithTheGateDetail) {
     ProxyBridgeProbes probes = remotePhone(R::speaksRemotePairing);
@@ -301,7 +308,9 @@ TEST_F(ProxyBridgeStartTest, UserScanEndsTheStartScan) {
     EXPECT_EQ(*userReport, (RemotePairingScanReport{49200, {}}));
     EXPECT_EQ(recorder.discovered, std::vector<std::uint16_t>{49200});  // also when it is the stored port
     EXPECT_EQ(recorder.states[1].errorText(),
-              ProxyBridgeText::scanFailed("100.90.1.2", "Manual IP", std::vector<std::uint16_t>{49300}));
+              "No RemotePairing service found on 100.90.1.2 (scanned 49152-65535). The Manual IP connection is healthy "
+              "(open ports that don't speak the protocol: 49300" +
+                  kHealthyEnd);
     EXPECT_TRUE(hasLog("Test iPhone: port scan started (100.90.1.2)"));
     bridge->stop();
 }

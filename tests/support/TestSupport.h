@@ -18,6 +18,8 @@ namespace orvanta::test {
 std::string toolPath(const std::string& name);
 std::filesystem::path fixturePath(const std::string& name);
 std::string readFile(const std::filesystem::path& path);
+// Replaces the file's contents with the text, byte for byte.
+void writeFile(const std::filesystem::path& path, const std::string& text);
 
 // Polls the condition off any main queue until it holds; false once the time is up. The
 // deadline is generous: tests run on a loaded machine.

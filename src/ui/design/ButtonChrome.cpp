@@ -73,8 +73,14 @@ void paintVeil(QPainter& painter, const QPainterPath& shape, const QAbstractButt
     painter.restore();
 }
 
+bool showsFocus(const QWidget& widget) {
+    // Once the keyboard has moved the focus in its window, as the desktop's own styles do: a
+    // window that just opened shows no ring on the button that happens to hold the focus.
+    return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 void paintFocusRing(QPainter& painter, const QPainterPath& shape, const QAbstractButton& button) {
-    if (!button.hasFocus()) return;
+    if (!showsFocus(button)) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     constexpr qreal width = 2;

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QWidget;
 class QPainter;
 class QPainterPath;
 class QRectF;
@@ -42,8 +43,10 @@ void prepare(QAbstractButton& button);
 // black in light mode, white in dark.
 void paintVeil(QPainter& painter, const QPainterPath& shape, const QAbstractButton& button);
 
-// While the button has the keyboard focus, a 2-pixel ring in the accent colour at 70 % just
-// inside `shape`'s bounds.
+// Whether a focus ring shows: the widget has the focus and the keyboard moved it there.
+bool showsFocus(const QWidget& widget);
+
+// While showsFocus(), a 2-pixel ring in the accent colour at 70 % just inside `shape`'s bounds.
 void paintFocusRing(QPainter& painter, const QPainterPath& shape, const QAbstractButton& button);
 
 // The foreground in `color`: at 40 % while disabled, 60 % while pressed.

@@ -79,7 +79,7 @@ void CheckBox::paintEvent(QPaintEvent*) {
         }
     }
 
-    if (hasFocus()) {
+    if (ButtonChrome::showsFocus(*this)) {
         painter.setPen(QPen(withOpacity(designColor(ColorName::accent, pal), 0.7), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(square.adjusted(-1.5, -1.5, 1.5, 1.5), 5, 5);

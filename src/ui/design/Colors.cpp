@@ -17,8 +17,8 @@ QColor designColor(ColorName name, const QPalette& palette) {
         case ColorName::primary: return text;
         // The platform's secondary and tertiary labels are the primary one, fainter; here
         // only as faint as still reads at 4.5:1 on a selected row and in the log console.
-        case ColorName::secondary: return withOpacity(text, dark ? 0.66 : 0.68);
-        case ColorName::tertiary: return withOpacity(text, dark ? 0.54 : 0.56);
+        case ColorName::secondary: return withOpacity(text, dark ? 0.74 : 0.68);
+        case ColorName::tertiary: return withOpacity(text, dark ? 0.66 : 0.56);
         case ColorName::accent: return palette.color(QPalette::Highlight);
         // Against a card, the lighter surface in dark mode, with room for the backdrop's glows.
         case ColorName::accentText:

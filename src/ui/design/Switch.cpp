@@ -1,5 +1,6 @@
 #include "ui/design/Switch.h"
 
+#include "ui/design/ButtonChrome.h"
 #include "ui/design/Colors.h"
 
 #include <QPainter>
@@ -37,7 +38,7 @@ void Switch::paintEvent(QPaintEvent*) {
     const bool dark = isDarkPalette(palette());
     const qreal radius = trackHeight / 2.0;
 
-    if (hasFocus()) {
+    if (ButtonChrome::showsFocus(*this)) {
         painter.setPen(QPen(withOpacity(designColor(ColorName::accent, palette()), 0.5), 3));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);

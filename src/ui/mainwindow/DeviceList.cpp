@@ -4,7 +4,6 @@
 #include "ui/design/ScrollBarStyle.h"
 #include "ui/mainwindow/DeviceRowDelegate.h"
 #include "ui/models/CoordinatorModel.h"
-#include "ui/models/StatusPresentation.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -61,13 +60,13 @@ void DeviceList::setProfiles(const std::vector<DeviceProfile>& profiles, const C
             row = new QListWidgetItem;
             row->setData(DeviceRowDelegate::idRole, qs(id));
         }
-        const BridgeStatus status = model.status(id);
-        const StatusLook look = StatusPresentation::of(status);
+        const StatusLook look = model.statusLook(id);
         row->setText(qs(profile.displayName));
         row->setData(DeviceRowDelegate::statusTextRole, look.text);
         row->setData(DeviceRowDelegate::statusColorRole, static_cast<int>(look.color));
         row->setData(Qt::AccessibleTextRole, row->text() + QStringLiteral(", ") + look.text);
-        row->setToolTip(status.isRunning() ? QStringLiteral("Stop the bridge before editing this device.") : QString());
+        row->setToolTip(model.status(id).isRunning() ? QStringLiteral("Stop the bridge before editing this device.")
+                                                     : QString());
         ordered.push_back(row);
     }
     for (auto& [id, row] : existing) delete row;

@@ -1,5 +1,6 @@
 #include "ui/sheet/DeviceListView.h"
 
+#include "ui/design/Colors.h"
 #include "ui/design/Divider.h"
 #include "ui/design/GlassBackdrop.h"
 #include "ui/design/Label.h"
@@ -17,10 +18,12 @@
 #include "ui/sheet/DiscoveryListView.h"
 #include "ui/sheet/ProviderTileButton.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QShowEvent>
 
@@ -181,6 +184,12 @@ QWidget* DeviceListView::buildConnectorCard() {
     peerPicker_->setAccessibleName(QStringLiteral("Which device is this iPhone?"));
     peerPicker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     peerPicker_->setMinimumContentsLength(20);
+    {
+        // The highlighted item in the accent deepened until its white text reads.
+        QPalette popup = peerPicker_->view()->palette();
+        popup.setColor(QPalette::Highlight, prominentFill(QGuiApplication::palette()));
+        peerPicker_->view()->setPalette(popup);
+    }
     peerPicker_->addItem(QStringLiteral("Select"));
     connect(peerPicker_, &QComboBox::activated, this, [this](int index) {
         const QVariant host = peerPicker_->itemData(index);

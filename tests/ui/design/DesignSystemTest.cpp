@@ -2,6 +2,7 @@
 
 #include "support/UiTest.h"
 #include "ui/design/BannerButton.h"
+#include "ui/design/ButtonChrome.h"
 #include "ui/design/Colors.h"
 #include "ui/design/EmptyStateView.h"
 #include "ui/design/Label.h"
@@ -14,6 +15,7 @@
 #include "ui/design/TextStyle.h"
 
 #include <QImage>
+#include <QTest>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -283,6 +285,27 @@ TEST_F(DesignSystemTest, ALogConsoleFilledBeforeItIsShownOpensAtTheFirstLine) {
     console.show();
     settle();
     EXPECT_EQ(console.textView()->verticalScrollBar()->value(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignSystemTest, AButtonShowsItsFocusRingOnlyOnceTheKeyboardMovedTheFocus) {
+    QWidget window;
+    auto* first = new PushButton("First", PushButton::Style::bordered, PushButton::Size::regular, &window);
+    auto* second = new PushButton("Second", PushButton::Style::bordered, PushButton::Size::regular, &window);
+    second->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(processUntil([&] { return window.isActiveWindow(); }));
+    first->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_FALSE(ButtonChrome::showsFocus(*first)) << "a window that just opened shows no ring";
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_TRUE(ButtonChrome::showsFocus(*second));
+    EXPECT_FALSE(ButtonChrome::showsFocus(*first));
 }
 
 }  // namespace
