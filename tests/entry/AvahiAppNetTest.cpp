@@ -5,34 +5,17 @@
 // Wi-Fi sees the phone's service at the computer's address and reaches the phone through it.
 #include "ui/entry/OrvantaApp.h"
 
-#include "meshvpn/MeshVPNProviderRegistry.h"
+#include "entry/support/AssembledApp.h"
 #include "netsupport/AvahiLan.h"
 #include "netsupport/FakePhone.h"
 #include "netsupport/PrivateNetwork.h"
-#include "platform/MainQueue.h"
 #include "platform/ToolPaths.h"
-#include "support/RecordingDesktopServices.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
-#include "ui/design/GlassButton.h"
-#include "ui/design/Switch.h"
-#include "ui/detail/ProfileDetailView.h"
-#include "ui/entry/QtMainQueue.h"
-#include "ui/mainwindow/DeviceList.h"
-#include "ui/mainwindow/MainWindowView.h"
-#include "ui/sheet/DiscoveryListView.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QIcon>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QTest>
-
-#include <fstream>
+#include <algorithm>
 
 namespace orvanta::ui {
 namespace {
@@ -52,97 +35,36 @@ protected:
         lan->observer().start();
         observed = lan->browse(lan->observer());
 
-        std::ofstream(folder / "ps.txt").close();
-        std::ofstream(folder / "log-stream.txt").close();
-        environment.set("ORVANTA_LOG_STREAM_RECORD", folder / "log-stream");
-        environment.set("ORVANTA_LOG_STREAM_OUTPUT", folder / "log-stream.txt");
-        environment.set("ORVANTA_PS_LISTING", folder / "ps.txt");
-        environment.set("ORVANTA_XCRUN_FIXTURE", test::fixturePath("bridge/devicectl-unavailable.json"));
-        environment.set("ORVANTA_TAILSCALE_FIXTURE", test::fixturePath("meshvpn/tailscale-status.json"));
-        environment.set("XDG_CONFIG_HOME", folder / "config");
-
-        environment.set("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QApplication>(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
-        MainQueue::install(std::make_shared<QtMainQueue>(application.get()));
-
-        AppCoordinator::Dependencies dependencies;
-        dependencies.applicationFolder = folder / "Orvanta";
-        dependencies.desktop = std::make_shared<test::RecordingDesktopServices>();
         // The app's own orvanta-dns-sd, as the app finds it beside itself; stand-ins only
         // for the tools Linux has nothing behind.
-        dependencies.tools.dnsSd = ToolPaths::dnsSdFor(ORVANTA_EXECUTABLE);
-        dependencies.tools.log = test::toolPath("log-stream");
-        dependencies.tools.xcrun = test::toolPath("xcrun");
-        dependencies.tools.ps = test::toolPath("ps-listing");
-        dependencies.providers["tailscale"] =
-            MeshVPNProviderRegistry::provider("tailscale")->create(test::toolPath("tailscale"));
-        UpdateChecker::Settings updates;
-        updates.runningVersion = "0.0.0";  // never polls
-        app = std::make_unique<OrvantaApp>(OrvantaApp::services(std::move(dependencies), updates));
+        assembled = std::make_unique<test::AssembledApp>(environment, folder.path(),
+                                                         ToolPaths::dnsSdFor(ORVANTA_EXECUTABLE), 30000);
     }
 
     void TearDown() override {
-        app.reset();
-        MainQueue::uninstall();
-        application.reset();
+        assembled.reset();
         observed.reset();
         lan.reset();
     }
 
-    bool processUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condition();
-    }
-
-    template <class T>
-    T* child(QWidget* root, const QString& name) {
-        auto* found = root->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-
-    MainWindowView* view() { return qobject_cast<MainWindowView*>(app->mainWindow()->centralWidget()); }
+    OrvantaApp& app() { return assembled->app(); }
+    bool processUntil(const std::function<bool()>& condition) { return assembled->processUntil(condition); }
 
     test::ScopedEnvironment environment;
     test::TemporaryDirectory folder;
     std::unique_ptr<AvahiLan> lan;
     std::unique_ptr<test::WatchedProcess> observed;
-    int argc = 1;
-    char name[16] = "entry_net_tests";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QApplication> application;
-    std::unique_ptr<OrvantaApp> app;
+    std::unique_ptr<test::AssembledApp> assembled;
 };
 
 TEST_F(AvahiAppNetTest, APhoneCapturedOnTheWiFiIsSeenThereAtTheComputerOnceItIsAwayAndBridged) {
     const auto& phoneService = lan->phoneService();
-    app->start();
-    ASSERT_NE(app->mainWindow(), nullptr);
+    app().start();
+    ASSERT_NE(app().mainWindow(), nullptr);
 
     // The sheet captures the phone from the network and the user saves it with its peer.
-    QTest::mouseClick(view()->addButton(), Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return view()->deviceSheet() && view()->deviceSheet()->isVisible(); }));
-    QWidget* sheet = view()->deviceSheet();
-    QListWidget* services = child<DiscoveryListView>(sheet, "serviceList")->list();
-    ASSERT_TRUE(processUntil([&] { return services->count() == 1; })) << lan->computer().daemonLog();
-    QTest::mouseClick(services->viewport(), Qt::LeftButton, {}, services->visualItemRect(services->item(0)).center());
-    QTest::mouseClick(child<QWidget>(sheet, "tile.tailscale"), Qt::LeftButton);
-    auto* peers = child<QComboBox>(sheet, "peerPicker");
-    ASSERT_TRUE(processUntil([&] { return peers->findText("phone (online)") >= 0; }));
-    const int peer = peers->findText("phone (online)");
-    peers->setCurrentIndex(peer);
-    emit peers->activated(peer);
-    auto* nameField = child<QLineEdit>(sheet, "nameField");
-    nameField->selectAll();
-    QTest::keyClicks(nameField, "Test iPhone");
-    QTest::mouseClick(child<QWidget>(sheet, "saveButton"), Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return app->coordinator().profiles().size() == 1; }));
-    const DeviceProfile profile = app->coordinator().profiles().front();
+    ASSERT_TRUE(assembled->addPhoneThroughSheet("Test iPhone")) << lan->computer().daemonLog();
+    const DeviceProfile profile = app().coordinator().profiles().front();
     EXPECT_EQ(profile.bonjourName, phoneService.instanceName);
     EXPECT_EQ(profile.bonjourHost, phoneService.hostName + ".local");
     EXPECT_EQ(profile.remotePairingPort, phoneService.port);
@@ -154,14 +76,7 @@ TEST_F(AvahiAppNetTest, APhoneCapturedOnTheWiFiIsSeenThereAtTheComputerOnceItIsA
     ASSERT_TRUE(processUntil([&] { return AvahiLan::gone(observed->output(), phoneService.instanceName); }))
         << observed->output();
     test::FakePhone phone(kPhoneVPN, {phoneService.port});
-    ASSERT_TRUE(processUntil([&] { return view()->deviceList()->row(profile.id()) != nullptr; }));
-    DeviceList* list = view()->deviceList();
-    QListWidgetItem* row = list->row(profile.id());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
-    ASSERT_TRUE(processUntil([&] { return view()->detailPane() && view()->detailPane()->isVisible(); }));
-    QTest::mouseClick(view()->detailPane()->bridgeSwitch(), Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return app->coordinator().status(profile.id()) == BridgeStatus::on(); }, 60000))
-        << toString(app->coordinator().status(profile.id()));
+    ASSERT_TRUE(assembled->switchBridgeOn(profile.id(), 60000));
 
     // Another machine on the Wi-Fi finds the phone's service at the computer, and reaches the
     // phone through the relay there.
