@@ -572,14 +572,18 @@ int main(int argc, char** argv) {
         std::vector<std::shared_ptr<UDPRelay>> udp;
         tcp.reserve(3001);
         udp.reserve(3001);
+        // As a bridge opens its tunnel range.
+        std::vector<RelayListener*> all;
+        all.reserve(6002);
         const auto start = Clock::now();
         for (int port = 55000; port <= 58000; ++port) {
             const auto p = static_cast<std::uint16_t>(port);
             tcp.push_back(std::make_shared<TCPRelay>(loopback, p, loopback, p));
-            tcp.back()->start();
             udp.push_back(std::make_shared<UDPRelay>(loopback, p, loopback, p));
-            udp.back()->start();
+            all.push_back(tcp.back().get());
+            all.push_back(udp.back().get());
         }
+        RelayListener::startAll(all);
         const double open = seconds(Clock::now() - start) * 1e3;
         std::this_thread::sleep_for(200ms);  // let every relay's queue arm its first wait
         const double rss = static_cast<double>(residentBytes() - rssBefore) / (1 << 20);
@@ -588,9 +592,9 @@ int main(int argc, char** argv) {
         for (auto& r : tcp) listening += r->isListening();
         for (auto& r : udp) listening += r->isListening();
 
+        // As a bridge stops its relays.
         const auto stopStart = Clock::now();
-        for (auto& r : tcp) r->stop();
-        for (auto& r : udp) r->stop();
+        RelayListener::stopAll(all);
         const double stop = seconds(Clock::now() - stopStart) * 1e3;
 
         const std::string when = cold ? " cold" : " again";
@@ -601,7 +605,7 @@ int main(int argc, char** argv) {
         rows.push_back({"  descriptors added / listening", "-", std::to_string(fds) + " / " + std::to_string(listening),
                         "-", "-", "-", "-", "-", "6002", verdict(listening == 6002)});
         rows.push_back({"stop() all 6002 relays" + when + " (ms)", "-", format(stop, 1), "-", "-", "-", "-", "-",
-                        "<= 100 ms", verdict(stop <= 100)});
+                        "<= 80 ms", verdict(stop <= 80)});
     }
     if (wants("scan")) {
         rows.push_back({"scan 16384 refused ports at 96 (s)", "-",

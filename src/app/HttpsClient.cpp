@@ -1,6 +1,7 @@
 #include "app/HttpsClient.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <memory>
 #include <mutex>
@@ -10,7 +11,13 @@ namespace {
 
 void initialiseCurlOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        // Requests run on workers that are never joined. By default OpenSSL frees its state in an
+        // exit handler, under any request still running there, which then crashes: the process
+        // leaves that state to the kernel instead. This must precede curl's setup of OpenSSL.
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 struct Sink {

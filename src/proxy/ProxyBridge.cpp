@@ -379,7 +379,8 @@ std::int64_t ProxyBridge::wireProtocolVersion(const std::map<std::string, std::s
         text.remove_prefix(1);
     }
     if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return fallback;
-    const std::string digits = (negative ? "-" : "") + std::string(text);
+    std::string digits = negative ? "-" : "";
+    digits.append(text);
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size()) return fallback;

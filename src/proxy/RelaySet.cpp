@@ -105,21 +105,30 @@ RelaySet::Pair RelaySet::open(Role role, const std::string& localIP, std::uint16
 
 void RelaySet::openRange(const std::string& localIP, const std::string& remoteHost, std::uint32_t first,
                          std::uint32_t last, std::uint16_t skip) {
-    const std::size_t before = tcp_.size();
+    std::vector<Pair> pairs;
+    std::vector<RelayListener*> relays;
+    for (std::uint32_t p = first; p <= last && p <= 65535; ++p) {
+        const auto port = static_cast<std::uint16_t>(p);
+        // Port 0 is no device port: a listener there would take any free port.
+        if (port == skip || port == 0) continue;
+        Pair pair;
+        pair.id = nextID_++;
+        pair.tcp = std::make_shared<TCPRelay>(localIP, port, remoteHost, port);
+        pair.tcp->onError = failureHandler(Role::tunnelRange, port, pair.id, "TCP");
+        pair.udp = std::make_shared<UDPRelay>(localIP, port, remoteHost, port, UDPRelay::Limits{}, flowBudget_);
+        pair.udp->onError = failureHandler(Role::tunnelRange, port, pair.id, "UDP");
+        relays.push_back(pair.tcp.get());
+        relays.push_back(pair.udp.get());
+        pairs.push_back(std::move(pair));
+    }
     try {
-        for (std::uint32_t p = first; p <= last && p <= 65535; ++p) {
-            const auto port = static_cast<std::uint16_t>(p);
-            // Port 0 is no device port: a listener there would take any free port.
-            if (port == skip || port == 0) continue;
-            add(open(Role::tunnelRange, localIP, port, remoteHost));
-        }
+        // Every I/O thread opens its share at once: a default range is thousands of listeners.
+        RelayListener::startAll(relays);
     } catch (...) {
-        for (std::size_t i = before; i < tcp_.size(); ++i) {
-            tcp_[i]->stop();
-            udp_[i]->stop();
-        }
+        RelayListener::stopAll(relays);
         throw;
     }
+    for (Pair& pair : pairs) add(std::move(pair));
 }
 
 std::size_t RelaySet::rangeSize(std::uint32_t first, std::uint32_t last, std::uint16_t skip) {
@@ -147,8 +156,11 @@ void RelaySet::stopPairsOn(std::uint16_t port) {
 }
 
 void RelaySet::closeAll() {
-    for (const auto& relay : tcp_) relay->stop();
-    for (const auto& relay : udp_) relay->stop();
+    std::vector<RelayListener*> relays;
+    relays.reserve(tcp_.size() + udp_.size());
+    for (const auto& relay : tcp_) relays.push_back(relay.get());
+    for (const auto& relay : udp_) relays.push_back(relay.get());
+    RelayListener::stopAll(relays);
     tcp_.clear();
     udp_.clear();
     covered_.clear();

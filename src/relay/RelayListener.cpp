@@ -1,5 +1,6 @@
 #include "relay/RelayListener.h"
 
+#include "platform/IoThreads.h"
 #include "relay/RelayBindError.h"
 
 #include <asio/error.hpp>
@@ -7,6 +8,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
+#include <map>
 #include <optional>
 
 namespace orvanta {
@@ -65,8 +68,9 @@ asio::ip::address RelayListener::listenAddress() const {
     return address;
 }
 
-void RelayListener::start() {
-    const auto address = listenAddress();
+void RelayListener::start() { open(listenAddress()); }
+
+void RelayListener::open(const asio::ip::address& address) {
     std::uint64_t generation = 0;
     std::error_code error;
     {
@@ -106,6 +110,57 @@ void RelayListener::stop() {
     std::lock_guard guard(mutex_);
     ++generation_;
     closeAll();
+}
+
+void RelayListener::onEachIoThread(const std::vector<RelayListener*>& relays,
+                                   const std::function<void(std::size_t)>& work) {
+    // On an I/O thread, waiting for the others could wait for this thread itself.
+    if (IoThreads::currentContext()) {
+        for (std::size_t i = 0; i < relays.size(); ++i) work(i);
+        return;
+    }
+    std::map<asio::io_context*, std::vector<std::size_t>> byThread;
+    for (std::size_t i = 0; i < relays.size(); ++i)
+        byThread[&relays[i]->queue_.executor().get_inner_executor().context()].push_back(i);
+
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::size_t left = 0;
+        std::exception_ptr error;
+    } wait;
+    wait.left = byThread.size();
+    for (auto& [context, own] : byThread) {
+        // On the thread, not on any relay's queue: the work takes each relay's own guard,
+        // and the queue may be busy with another relay of the same thread.
+        asio::post(*context, [&wait, &own, &work] {
+            std::exception_ptr error;
+            for (const std::size_t i : own) {
+                try {
+                    work(i);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            }
+            std::lock_guard guard(wait.mutex);
+            if (error && !wait.error) wait.error = error;
+            if (--wait.left == 0) wait.done.notify_all();
+        });
+    }
+    std::unique_lock lock(wait.mutex);
+    wait.done.wait(lock, [&] { return wait.left == 0; });  // blocks until every thread is done
+    if (wait.error) std::rethrow_exception(wait.error);
+}
+
+void RelayListener::startAll(const std::vector<RelayListener*>& relays) {
+    std::vector<asio::ip::address> addresses;
+    addresses.reserve(relays.size());
+    for (RelayListener* relay : relays) addresses.push_back(relay->listenAddress());  // throws before any opens
+    onEachIoThread(relays, [&](std::size_t i) { relays[i]->open(addresses[i]); });
+}
+
+void RelayListener::stopAll(const std::vector<RelayListener*>& relays) {
+    onEachIoThread(relays, [&](std::size_t i) { relays[i]->stop(); });
 }
 
 bool RelayListener::isListening() const {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace orvanta {
 
@@ -38,6 +39,15 @@ public:
     // Closes the listener and every connection before it returns, so the port can be bound
     // again at once. Calling it again, or before any start, does nothing.
     void stop();
+    // Starts every relay given, as start() does, before it returns: throws what start()
+    // throws before any listener opens. Off the I/O threads each I/O thread opens its own
+    // relays' listeners, all threads at once.
+    static void startAll(const std::vector<RelayListener*>& relays);
+    // Stops every relay given, as stop() does, before it returns. Off the I/O threads each
+    // I/O thread stops its own relays, all threads at once: there a close cancels the
+    // relay's waits without waking the thread, and the wake-ups, one per relay, cost more
+    // than the closes when a bridge stops its thousands.
+    static void stopAll(const std::vector<RelayListener*>& relays);
 
     // Called on the relay's queue when the listener fails after a start. Set it before starting.
     std::function<void(const std::error_code&)> onError;
@@ -81,6 +91,11 @@ protected:
 
 private:
     asio::ip::address listenAddress() const;
+    // start() once the address is known.
+    void open(const asio::ip::address& address);
+    // Runs work(i) for every relays[i], each on its relay's I/O thread, and waits for all;
+    // on an I/O thread, in turn on this one. Rethrows one of the work's exceptions.
+    static void onEachIoThread(const std::vector<RelayListener*>& relays, const std::function<void(std::size_t)>& work);
 
     const std::string localIP_;
     const std::uint16_t localPort_;

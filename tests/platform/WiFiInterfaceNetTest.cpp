@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvanta {
@@ -49,6 +50,9 @@ class WiFiInterfaceNetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!test::isolated()) GTEST_SKIP() << test::isolationError();
+        // The thread sanitizer starts a thread of its own beside the process's first one. Started
+        // after unshare, it would share this thread's mount namespace and setns back would fail.
+        std::thread([] {}).join();
         originalMounts_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
         ASSERT_GE(originalMounts_, 0) << std::strerror(errno);
         ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);

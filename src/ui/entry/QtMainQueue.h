@@ -7,9 +7,12 @@
 
 namespace orvanta::ui {
 
-// The main queue on the Qt GUI thread: queued invocations (FIFO) and single-shot timers.
+class QtMainQueueReceiver;
+
+// The main queue on the Qt GUI thread: posted tasks (FIFO) and single-shot timers.
 class QtMainQueue final : public MainQueueExecutor {
 public:
+    // Must be made on the context's thread, where the tasks run.
     explicit QtMainQueue(QObject* context);
 
     void post(std::function<void()> task) override;
@@ -18,6 +21,7 @@ public:
 
 private:
     QPointer<QObject> context_;
+    QPointer<QtMainQueueReceiver> receiver_;  // a child of the context: gone with it
 };
 
 }  // namespace orvanta::ui

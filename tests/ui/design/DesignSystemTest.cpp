@@ -15,9 +15,9 @@
 #include "ui/design/TextStyle.h"
 
 #include <QImage>
-#include <QTest>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
 

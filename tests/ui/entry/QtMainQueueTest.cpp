@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,5 +55,33 @@ TEST(QtMainQueueTest, RunsTasksOnTheGuiThreadInOrderAndDelayedOnesLater) {
     }));
     std::lock_guard lock(mutex);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    MainQueue::uninstall();
+}
+
+// What a worker wrote before posting is there for the task, with no other hand-over between the
+// two threads: the worker is still running when the task reads it (the thread sanitizer checks).
+TEST(QtMainQueueTest, ATaskSeesWhatItsWorkerWroteBeforePosting) {
+    int argc = 1;
+    char name[] = "ui_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    MainQueue::install(std::make_shared<ui::QtMainQueue>(&app));
+
+    std::string written;
+    std::string seen;
+    std::atomic<bool> ran{false};
+    std::thread worker([&] {
+        written = "from the worker";
+        MainQueue::post([&] {
+            seen = written;
+            ran = true;
+        });
+        while (!ran) std::this_thread::sleep_for(1ms);
+    });
+    const bool done = processEventsUntil([&] { return ran.load(); });
+    ran = true;  // lets the worker end even when the task never ran
+    worker.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(seen, "from the worker");
     MainQueue::uninstall();
 }
