@@ -2,14 +2,15 @@
 
 #include "dnssd/AvahiConnection.h"
 #include "dnssd/ProxyRegistration.h"
-#include "dnssd/SignalPipe.h"
 #include "dnssd/ZoneDumpBrowser.h"
 #include "dnssd/ZoneDumpFormat.h"
+#include "platform/TerminationSignals.h"
 
 #include <avahi-common/simple-watch.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -27,8 +28,11 @@ class Loop {
 public:
     Loop() : poll_(avahi_simple_poll_new()) {
         if (!poll_) throw std::runtime_error("could not make a poll loop");
+        // SIGTERM and SIGINT wake the poll loop through the signals' pipe; a closed output
+        // is an error the writer sees, not a signal that ends the program.
+        std::signal(SIGPIPE, SIG_IGN);
         const AvahiPoll* api = avahi_simple_poll_get(poll_);
-        signalWatch_ = api->watch_new(api, signals_.descriptor(), AVAHI_WATCH_IN, signalCallback, this);
+        signalWatch_ = api->watch_new(api, TerminationSignals::install(), AVAHI_WATCH_IN, signalCallback, this);
     }
     ~Loop() {
         avahi_simple_poll_get(poll_)->watch_free(signalWatch_);
@@ -58,13 +62,10 @@ public:
     }
 
 private:
-    static void signalCallback(AvahiWatch*, int fd, AvahiWatchEvent, void* userdata) {
-        char bytes[16];
-        [[maybe_unused]] const auto got = ::read(fd, bytes, sizeof bytes);
-        static_cast<Loop*>(userdata)->quit(0);
+    static void signalCallback(AvahiWatch*, int, AvahiWatchEvent, void* userdata) {
+        if (!TerminationSignals::drain().empty()) static_cast<Loop*>(userdata)->quit(0);
     }
 
-    SignalPipe signals_;
     AvahiSimplePoll* poll_;
     AvahiWatch* signalWatch_ = nullptr;
     bool done_ = false;

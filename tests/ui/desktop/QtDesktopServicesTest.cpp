@@ -19,6 +19,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -73,9 +74,19 @@ public:
                                  "<policy context=\"default\"><allow send_destination=\"*\"/><allow "
                                  "receive_sender=\"*\"/><allow own=\"*\"/>"
                                  "</policy></busconfig>\n";
-        daemon_ = Subprocess::launch("/usr/bin/dbus-daemon",
-                                     {"--config-file=" + config.string(), "--nofork", "--nopidfile", "--nosyslog"});
-        processEventsUntil([&] { return std::filesystem::exists(socket); }, 20000);
+        // The socket file appears at bind(), a moment before the daemon listens on it: the
+        // address it prints once listening is the sign that clients can connect.
+        auto listening = std::make_shared<std::atomic<bool>>(false);
+        Subprocess::Options options;
+        options.standardOutput = Subprocess::Output::stream;
+        options.onOutput = [listening](const std::string& chunk) {
+            if (chunk.find('\n') != std::string::npos) *listening = true;
+        };
+        daemon_ = Subprocess::launch(
+            "/usr/bin/dbus-daemon",
+            {"--config-file=" + config.string(), "--nofork", "--nopidfile", "--nosyslog", "--print-address"},
+            std::move(options));
+        processEventsUntil([&] { return listening->load(); }, 20000);
     }
     ~PrivateBus() {
         for (const auto& name : names_) QDBusConnection::disconnectFromBus(name);
