@@ -88,19 +88,10 @@ const std::map<QString, Drawing>& drawings() {
          }},
         {"exclamationmark.triangle.fill",
          [](QPainter& p, const QColor& c) {
-             QPainterPath triangle;
-             triangle.moveTo(12, 2.5);
-             triangle.lineTo(22.5, 21);
-             triangle.lineTo(1.5, 21);
-             triangle.closeSubpath();
-             QPainterPathStroker round;
-             round.setWidth(2);
-             round.setJoinStyle(Qt::RoundJoin);
-             triangle = triangle.united(round.createStroke(triangle));
              QPainterPath mark;
              mark.addRoundedRect(QRectF(11, 8, 2, 7.5), 1, 1);
              mark.addEllipse(QPointF(12, 18), 1.3, 1.3);
-             fillPath(p, triangle.subtracted(mark), c);
+             fillPath(p, SymbolDrawing::roundedTriangle().subtracted(mark), c);
          }},
         {"iphone", [](QPainter& p, const QColor&) { phone(p, QRectF(7, 2, 10, 20), false); }},
         {"iphone.gen3", [](QPainter& p, const QColor&) { phone(p, QRectF(7, 2, 10, 20), true); }},
@@ -293,6 +284,12 @@ const std::map<QString, Drawing>& drawings() {
 bool SymbolDrawing::paint(QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& color) {
     const auto found = drawings().find(symbol);
     if (found == drawings().end()) return false;
+    paintOnGrid(painter, rect, color, [&](QPainter& p) { found->second(p, color); });
+    return true;
+}
+
+void SymbolDrawing::paintOnGrid(QPainter& painter, const QRectF& rect, const QColor& color,
+                                const std::function<void(QPainter&)>& draw) {
     const qreal side = std::min(rect.width(), rect.height());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -303,9 +300,20 @@ bool SymbolDrawing::paint(QPainter& painter, const QRectF& rect, const QString& 
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    found->second(painter, color);
+    draw(painter);
     painter.restore();
-    return true;
+}
+
+QPainterPath SymbolDrawing::roundedTriangle() {
+    QPainterPath triangle;
+    triangle.moveTo(12, 2.5);
+    triangle.lineTo(22.5, 21);
+    triangle.lineTo(1.5, 21);
+    triangle.closeSubpath();
+    QPainterPathStroker round;
+    round.setWidth(2);
+    round.setJoinStyle(Qt::RoundJoin);
+    return triangle.united(round.createStroke(triangle));
 }
 
 }  // namespace orvanta::ui

@@ -1,6 +1,7 @@
 #include "ui/entry/MenuBarLabel.h"
 
 #include "ui/design/Colors.h"
+#include "ui/design/SymbolDrawing.h"
 #include "ui/models/StatusPresentation.h"
 
 #include <QPainter>
@@ -60,19 +61,10 @@ QPainterPath antennaSlashed() {
 
 // A filled triangle with rounded corners and the exclamation mark cut out of it.
 QPainterPath warning() {
-    QPainterPath triangle;
-    triangle.moveTo(12, 2.5);
-    triangle.lineTo(22.5, 21);
-    triangle.lineTo(1.5, 21);
-    triangle.closeSubpath();
-    QPainterPathStroker round;
-    round.setWidth(2);
-    round.setJoinStyle(Qt::RoundJoin);
-    triangle = triangle.united(round.createStroke(triangle));
     QPainterPath mark;
     mark.addRoundedRect(QRectF(10.6, 7.5, 2.8, 7.5), 1.4, 1.4);
     mark.addEllipse(QPointF(12, 18), 1.7, 1.7);
-    return triangle.subtracted(mark);
+    return SymbolDrawing::roundedTriangle().subtracted(mark);
 }
 
 QPainterPath symbolShape(const BridgeStatus& status) {

@@ -1,5 +1,7 @@
 #include "ui/sheet/ProviderIcons.h"
 
+#include "ui/design/SymbolDrawing.h"
+
 #include <QPainterPath>
 
 #include <algorithm>
@@ -75,18 +77,7 @@ bool ProviderIcons::has(const QString& assetName) { return find(assetName) != nu
 bool ProviderIcons::paint(QPainter& painter, const QRectF& rect, const QString& assetName, const QColor& color) {
     const Glyph* glyph = find(assetName);
     if (!glyph) return false;
-    const qreal side = std::min(rect.width(), rect.height());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
-    painter.scale(side / 24.0, side / 24.0);
-    QPen pen(color, 2.0);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    glyph->draw(painter);
-    painter.restore();
+    SymbolDrawing::paintOnGrid(painter, rect, color, [&](QPainter& p) { glyph->draw(p); });
     return true;
 }
 
