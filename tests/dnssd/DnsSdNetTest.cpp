@@ -78,7 +78,12 @@ TEST_F(DnsSdNetTest, TheCaptureSeesThePhoneWithItsPortAndTXTAndStillListsItAfter
     lan->phone().start();
     lan->startComputer();
     const auto& phone = lan->phoneService();
-    ASSERT_TRUE(eventually([&] { return sightings->last().has_value(); })) << lan->computer().daemonLog();
+    // avahi's resolver reports an instance with an empty TXT when the TXT record is late (a
+    // loaded machine, a slow phone) and reports again once it comes: wait for the TXT.
+    ASSERT_TRUE(eventually([&] {
+        const auto last = sightings->last();
+        return last && !last->txt.empty();
+    })) << lan->computer().daemonLog();
     const CapturedBonjourService first = *sightings->last();
     EXPECT_EQ(first.name, phone.instanceName);
     EXPECT_EQ(first.host, phone.hostName + ".local");
